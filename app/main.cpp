@@ -1,0 +1,16 @@
+// Entry point of Ferrolux. The settings store is built first, before
+// anything else reads a setting.
+
+#include <cstdio>
+
+#include "capture/settings_store.h"
+#include "schema/pbHttpResultNode.pb.h"
+
+int main() {
+  capture::SettingsStore& settings = capture::GetSettingsStore();
+  std::printf("Ferrolux: settings read from %s\n", settings.settings_file_path.c_str());
+  std::printf("Ferrolux: results are saved under %s\n", settings.defdatapath.c_str());
+  std::printf("Ferrolux: the main window is not part of this build yet; nothing more to show.\n");
+  google::protobuf::ShutdownProtobufLibrary();
+  return 0;
+}

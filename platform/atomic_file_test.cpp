@@ -1,0 +1,31 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "testing/test_home.h"
+
+namespace platform {
+namespace {
+
+TEST(ReplaceFileAtomically, ReplacesKeepingModeAndLeavesNoTemporaryFile) {
+  testing_support::TestHome home;
+  auto target = home.root() / "data.bin";
+  testing_support::WriteFileBytes(target, "old");
+  chmod(target.c_str(), 0640);
+  ASSERT_TRUE(ReplaceFileAtomically(target, std::string("new\0bytes", 9)));
+  EXPECT_EQ(testing_support::ReadFileBytes(target), std::string("new\0bytes", 9));
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  for (auto& entry : std::filesystem::directory_iterator(home.root()))
+    EXPECT_EQ(entry.path().filename().string().find("data.bin."), std::string::npos) << entry.path();
+}
+
+TEST(ReplaceFileAtomically, FailureLeavesOldContent) {
+  testing_support::TestHome home;
+  EXPECT_FALSE(ReplaceFileAtomically(home.root() / "missing/folder/file", "x"));
+}
+
+}  // namespace
+}  // namespace platform

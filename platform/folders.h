@@ -1,0 +1,36 @@
+#pragma once
+// The folders the programs use, all from one place and all driven by the
+// environment (HOME and the XDG variables), so that a test can point them at
+// a temporary folder. Nothing here creates a folder except PrivateTempFolder
+// and RuntimeFolder, which must exist to be of any use.
+
+#include <filesystem>
+
+namespace platform {
+
+// The user's home: $HOME, else the password database's entry.
+std::filesystem::path HomeFolder();
+
+// Settings of the user and the machine-wide application data: both are
+// $XDG_CONFIG_HOME, default ~/.config.
+std::filesystem::path SettingsFolder();
+std::filesystem::path CommonAppDataFolder();
+
+// The documents folder: $XDG_DOCUMENTS_DIR, else the entry of
+// "user-dirs.dirs" in the settings folder, else ~/Documents.
+std::filesystem::path DocumentsFolder();
+
+// A private folder (mode 0700) made with mkdtemp under $TMPDIR or /tmp the
+// first time it is asked for, the same for the rest of the process. Empty
+// when it cannot be made.
+std::filesystem::path PrivateTempFolder();
+
+// A per-user folder for sockets and locks: $XDG_RUNTIME_DIR, else a 0700
+// folder of our own under /tmp owned by this user. Empty when neither can be
+// had safely.
+std::filesystem::path RuntimeFolder();
+
+// The folder of the running executable, through /proc/self/exe.
+std::filesystem::path ProgramFolder();
+
+}  // namespace platform

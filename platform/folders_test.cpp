@@ -1,0 +1,47 @@
+#include "platform/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "testing/test_home.h"
+
+namespace platform {
+namespace {
+
+TEST(Folders, FollowTheEnvironment) {
+  testing_support::TestHome home;
+  EXPECT_EQ(HomeFolder(), home.home());
+  EXPECT_EQ(SettingsFolder(), home.config());
+  EXPECT_EQ(CommonAppDataFolder(), home.config());
+  EXPECT_EQ(DocumentsFolder(), home.documents());
+  EXPECT_EQ(RuntimeFolder(), home.root() / "runtime");
+
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_EQ(SettingsFolder(), home.home() / ".config");
+  EXPECT_EQ(DocumentsFolder(), home.home() / "Documents");
+
+  testing_support::WriteFileBytes(home.home() / ".config/user-dirs.dirs",
+                                  "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(DocumentsFolder(), home.home() / "Dokumente");
+}
+
+TEST(Folders, PrivateTempFolderIsOursAndStable) {
+  testing_support::TestHome home;
+  auto folder = PrivateTempFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.parent_path(), home.root() / "tmp");
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(PrivateTempFolder(), folder);
+}
+
+TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
+  EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "platform_tests"));
+}
+
+}  // namespace
+}  // namespace platform

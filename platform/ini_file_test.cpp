@@ -1,0 +1,137 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "testing/test_home.h"
+
+namespace platform {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  testing_support::TestHome home;
+  IniPath file = home.root() / "settings.ini";
+};
+
+TEST_F(IniFileTest, ReadsStringsWithProfileRules) {
+  WriteFileBytes(file,
+                 "; comment=no\r\n"
+                 "[General]\r\n"
+                 "  Name =  padded value  \r\n"
+                 "quoted=\"  kept inside  \"\r\n"
+                 "single='x'\r\n"
+                 "lonely=\"\r\n"
+                 "empty=\r\n"
+                 "[general]\r\n"
+                 "name=second section ignored\r\n"
+                 "[other]\n"
+                 "name=other\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"general", "name", "padded value"},  {"GENERAL", "NAME", "padded value"},
+      {"general", "quoted", "  kept inside  "}, {"general", "single", "x"},
+      {"general", "lonely", "\""},            {"general", "empty", ""},
+      {"general", "missing", "fallback"},   {"missing", "name", "fallback"},
+      {"other", "name", "other"},           {"general", "; comment", "fallback"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "fallback", 260, file), c.expected)
+        << c.section << "/" << c.key;
+}
+
+TEST_F(IniFileTest, MissingFileGivesFallbacks) {
+  EXPECT_EQ(GetPrivateProfileString("a", "b", "default", 260, file), "default");
+  EXPECT_EQ(GetPrivateProfileInt("a", "b", 42, file), 42);
+  EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
+}
+
+TEST_F(IniFileTest, CapacityCutsOnWholeCharacters) {
+  WriteFileBytes(file, "[s]\nk=ab\xE4\xB8\xAD\xE6\x96\x87\n");  // "ab" + two CJK characters
+  EXPECT_EQ(GetPrivateProfileString("s", "k", "", 6, file), "ab\xE4\xB8\xAD");
+  EXPECT_EQ(GetPrivateProfileString("s", "k", "", 5, file), "ab");
+  EXPECT_EQ(GetPrivateProfileString("s", "k", "", 1, file), "");
+}
+
+TEST_F(IniFileTest, ReadsNumbersAsAtoiWithSaturation) {
+  WriteFileBytes(file,
+                 "[n]\nplain=42\nsigned= -17\ntrailing=12abc\nword=abc\nempty=\n"
+                 "huge=99999999999999999999\nhugeneg=-99999999999999999999\nplus=+5\n");
+  struct Case {
+    const char* key;
+    int expected;
+  } cases[] = {{"plain", 42},        {"signed", -17},      {"trailing", 12},
+               {"word", 0},          {"empty", 0},         {"huge", INT_MAX},
+               {"hugeneg", INT_MIN}, {"plus", 5},          {"missing", 7}};
+  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileInt("n", c.key, 7, file), c.expected) << c.key;
+}
+
+TEST_F(IniFileTest, WritesNewFileSectionsAndKeysInOrder) {
+  ASSERT_TRUE(WritePrivateProfileString("one", "a", "1", file));
+  ASSERT_TRUE(WritePrivateProfileString("two", "b", "2", file));
+  ASSERT_TRUE(WritePrivateProfileString("one", "c", "3", file));
+  EXPECT_EQ(ReadFileBytes(file), "[one]\na=1\nc=3\n[two]\nb=2\n");
+  EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(IniFileTest, ChangingOneKeyKeepsEveryOtherByte) {
+  const std::string before =
+      "; keep me\r\n[One]\r\nA = 1\r\n\r\n  b=2\r\n\r\n[two]\r\nx=y";
+  WriteFileBytes(file, before);
+  ASSERT_TRUE(WritePrivateProfileString("one", "a", "changed", file));
+  EXPECT_EQ(ReadFileBytes(file), "; keep me\r\n[One]\r\nA=changed\n\r\n  b=2\r\n\r\n[two]\r\nx=y");
+
+  WriteFileBytes(file, before);
+  ASSERT_TRUE(WritePrivateProfileString("ONE", "new", "n", file));
+  EXPECT_EQ(ReadFileBytes(file), "; keep me\r\n[One]\r\nA = 1\r\n\r\n  b=2\r\nnew=n\n\r\n[two]\r\nx=y");
+
+  WriteFileBytes(file, before);
+  ASSERT_TRUE(WritePrivateProfileString("two", "z", "w", file));
+  EXPECT_EQ(ReadFileBytes(file), before + "\nz=w\n");
+
+  WriteFileBytes(file, before);
+  ASSERT_TRUE(WritePrivateProfileString("three", "k", "v", file));
+  EXPECT_EQ(ReadFileBytes(file), before + "\n[three]\nk=v\n");
+}
+
+TEST_F(IniFileTest, UnchangedValueLeavesTheFileAlone) {
+  WriteFileBytes(file, "[s]\nk=v\n");
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", file));
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(IniFileTest, RefusesTextThatWouldChangeTheFileStructure) {
+  WriteFileBytes(file, "[s]\nk=v\n");
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v\n[evil]\nx=1", file));
+  EXPECT_FALSE(WritePrivateProfileString("s", "k=j", "v", file));
+  EXPECT_FALSE(WritePrivateProfileString("s]x", "k", "v", file));
+  EXPECT_FALSE(WritePrivateProfileString("", "k", "v", file));
+  EXPECT_EQ(ReadFileBytes(file), "[s]\nk=v\n");
+}
+
+TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", home.root() / "no/such/folder/x.ini"));
+}
+
+TEST_F(IniFileTest, DeletesKeysAndSections) {
+  WriteFileBytes(file, "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\n");
+  ASSERT_TRUE(DeletePrivateProfileKey("A", "K", file));
+  ASSERT_TRUE(DeletePrivateProfileSection("b", file));
+  ASSERT_TRUE(DeletePrivateProfileSection("missing", file));
+  EXPECT_EQ(ReadFileBytes(file), "[a]\nj=2\n[c]\n");
+}
+
+}  // namespace
+}  // namespace platform

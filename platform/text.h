@@ -1,0 +1,32 @@
+#pragma once
+// Small text helpers with the C library's reading rules but without its
+// undefined behaviour: numbers saturate instead of overflowing, and text is
+// cut only on whole UTF-8 characters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// atoi's reading: leading white space, an optional sign, then decimal digits
+// up to the first other character; no digits gives 0. Out-of-range values
+// saturate at INT_MIN and INT_MAX.
+int ParseIntLikeAtoi(std::string_view text);
+
+// strtoul's reading for a "%u" field: leading white space, an optional sign,
+// digits. Values above UINT32_MAX saturate; a minus sign gives 0. Sets
+// *consumed to the characters read, 0 when there was no number.
+uint32_t ParseUnsigned32(std::string_view text, size_t* consumed);
+
+// The longest prefix of text that holds at most max_bytes bytes and does not
+// end inside a UTF-8 character.
+std::string_view CutUtf8(std::string_view text, size_t max_bytes);
+
+// ASCII-only case-insensitive equality, as the ini files compare names.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// Text with leading and trailing spaces, tabs, CR and LF removed.
+std::string_view Trim(std::string_view text);
+
+}  // namespace platform
