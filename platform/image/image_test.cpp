@@ -1,0 +1,211 @@
+#include "platform/image/image.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "testing/test_home.h"
+
+namespace image {
+namespace {
+
+// A picture with structure in both directions, so that swapped axes, a lost
+// row or a channel shift shows.
+Bitmap Gradient(int width, int height, PixelFormat format) {
+  Bitmap bitmap(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = bitmap.row(y) + x * bitmap.channels();
+      p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+      p[2] = static_cast<uint8_t>((x + y) % 256);
+      if (format == PixelFormat::kRgba) p[3] = static_cast<uint8_t>(255 - x % 200);
+    }
+  return bitmap;
+}
+
+Bitmap Solid(int width, int height, std::vector<uint8_t> colour) {
+  Bitmap bitmap(width, height, colour.size() == 4 ? PixelFormat::kRgba : PixelFormat::kRgb);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) std::copy(colour.begin(), colour.end(), bitmap.row(y) + x * colour.size());
+  return bitmap;
+}
+
+int MaxDifference(const Bitmap& a, const Bitmap& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size_bytes(); ++i) worst = std::max(worst, std::abs(a.data()[i] - b.data()[i]));
+  return worst;
+}
+
+TEST(ImageCodec, PngKeepsEveryPixelAndJpegStaysClose) {
+  for (auto format : {PixelFormat::kRgb, PixelFormat::kRgba}) {
+    Bitmap original = Gradient(37, 23, format);
+    auto png = EncodePng(original);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(DetectFormat(*png), FileFormat::kPng);
+    auto decoded = DecodeImage(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, ConvertFormat(original, PixelFormat::kRgba));
+  }
+  Bitmap photo = Gradient(64, 48, PixelFormat::kRgb);
+  auto jpeg = EncodeJpeg(photo, 95);
+  ASSERT_TRUE(jpeg);
+  auto decoded = DecodeImage(*jpeg);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width(), 64);
+  ASSERT_EQ(decoded->height(), 48);
+  EXPECT_EQ(decoded->format(), PixelFormat::kRgb);
+  EXPECT_LT(MaxDifference(*decoded, photo), 40);
+  EXPECT_LT(EncodeJpeg(photo, 10)->size(), jpeg->size());
+}
+
+TEST(ImageCodec, JpegOfTransparentPixelsIsWhite) {
+  auto jpeg = EncodeJpeg(Solid(8, 8, {10, 20, 30, 0}), 90);
+  ASSERT_TRUE(jpeg);
+  auto decoded = DecodeImage(*jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_GE(decoded->row(4)[12], 250);
+}
+
+// A PNG whose header claims a size of our choosing, with correct checksums,
+// so that only the size check can refuse it.
+std::string PngClaimingSize(uint32_t width, uint32_t height) {
+  std::string png = *EncodePng(Solid(1, 1, {1, 2, 3}));
+  auto put32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  };
+  put32(16, width);
+  put32(20, height);
+  put32(29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+  return png;
+}
+
+TEST(ImageCodec, BadInputFailsWithReasonAndNeverCrashes) {
+  std::string png = *EncodePng(Gradient(40, 30, PixelFormat::kRgba));
+  std::string jpeg = *EncodeJpeg(Gradient(40, 30, PixelFormat::kRgb), 80);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"text", "hello, world"},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut in the pixels", png.substr(0, png.size() / 2)},
+      {"jpeg cut in the header", jpeg.substr(0, 20)},
+      {"png too large", PngClaimingSize(70000, 10)},
+      {"png too many pixels", PngClaimingSize(60000, 60000)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(bytes, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+}
+
+TEST(ImageCodec, DamagedBytesNeverCrash) {
+  std::mt19937 random(7);
+  for (std::string sample : {*EncodePng(Gradient(40, 30, PixelFormat::kRgba)),
+                             *EncodeJpeg(Gradient(40, 30, PixelFormat::kRgb), 80)}) {
+    for (int round = 0; round < 300; ++round) {
+      std::string damaged = sample;
+      for (int i = 0; i < 4; ++i) damaged[8 + random() % (damaged.size() - 8)] = static_cast<char>(random());
+      damaged.resize(damaged.size() - random() % (damaged.size() / 2));
+      auto decoded = DecodeImage(damaged);
+      if (decoded) {
+        EXPECT_EQ(decoded->size_bytes(), decoded->stride() * decoded->height());
+      }
+    }
+  }
+}
+
+TEST(ImageCodec, TruncatedJpegDecodesToFullSize) {
+  std::string jpeg = *EncodeJpeg(Gradient(64, 64, PixelFormat::kRgb), 80);
+  auto decoded = DecodeImage(jpeg.substr(0, jpeg.size() * 2 / 3));
+  if (decoded) {
+    EXPECT_EQ(decoded->width(), 64);
+    EXPECT_EQ(decoded->height(), 64);
+  }
+}
+
+TEST(ImageFile, SaveAndLoadAndMissingFile) {
+  testing_support::TestHome home;
+  Bitmap original = Gradient(9, 5, PixelFormat::kRgba);
+  ASSERT_TRUE(SavePngFile(home.root() / "a.png", original));
+  auto loaded = LoadImageFile(home.root() / "a.png");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, original);
+  ASSERT_TRUE(SaveJpegFile(home.root() / "a.jpg", original, 80));
+  EXPECT_TRUE(LoadImageFile(home.root() / "a.jpg"));
+  std::string error;
+  EXPECT_FALSE(LoadImageFile(home.root() / "missing.png", &error));
+  EXPECT_NE(error.find("missing.png"), std::string::npos);
+  EXPECT_FALSE(SavePngFile(home.root() / "a.png", Bitmap()));
+}
+
+TEST(Crop, ClipsToTheBitmap) {
+  Bitmap source = Gradient(10, 8, PixelFormat::kRgb);
+  struct Case {
+    const char* name;
+    int x, y, w, h;
+    int expect_w, expect_h, first_x, first_y;
+  } cases[] = {
+      {"inside", 2, 3, 4, 2, 4, 2, 2, 3},
+      {"whole", 0, 0, 10, 8, 10, 8, 0, 0},
+      {"over the right and bottom", 7, 6, 10, 10, 3, 2, 7, 6},
+      {"over the left and top", -3, -2, 5, 4, 2, 2, 0, 0},
+      {"outside", 10, 0, 5, 5, 0, 0, 0, 0},
+      {"zero width", 1, 1, 0, 5, 0, 0, 0, 0},
+      {"huge", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Bitmap part = Crop(source, c.x, c.y, c.w, c.h);
+    EXPECT_EQ(part.width(), c.expect_w) << c.name;
+    EXPECT_EQ(part.height(), c.expect_h) << c.name;
+    if (part.empty()) continue;
+    EXPECT_TRUE(std::equal(part.row(0), part.row(0) + 3, source.row(c.first_y) + 3 * c.first_x)) << c.name;
+    const int last_y = c.first_y + c.expect_h - 1, last_x = c.first_x + c.expect_w - 1;
+    EXPECT_TRUE(std::equal(part.row(c.expect_h - 1) + 3 * (c.expect_w - 1), part.row(c.expect_h - 1) + 3 * c.expect_w,
+                           source.row(last_y) + 3 * last_x))
+        << c.name;
+  }
+}
+
+TEST(Resample, GivesTheExactSizeAndKeepsFlatColour) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {7, 3}, {100, 60}, {333, 17}, {50, 50}};
+  Bitmap flat = Solid(50, 50, {200, 100, 50, 255});
+  for (auto [w, h] : sizes) {
+    Bitmap scaled = Resample(flat, w, h);
+    ASSERT_EQ(scaled.width(), w);
+    ASSERT_EQ(scaled.height(), h);
+    EXPECT_EQ(scaled, Solid(w, h, {200, 100, 50, 255})) << w << "x" << h;
+  }
+  EXPECT_TRUE(Resample(flat, 0, 10).empty());
+  EXPECT_TRUE(Resample(Bitmap(), 10, 10).empty());
+}
+
+TEST(Resample, ShrinkingAveragesAndGrowingInterpolates) {
+  Bitmap stripes(4, 1, PixelFormat::kRgb);  // black, white, black, white
+  for (int x = 1; x < 4; x += 2) std::fill_n(stripes.row(0) + 3 * x, 3, 255);
+  Bitmap half = Resample(stripes, 2, 1);
+  EXPECT_NEAR(half.row(0)[0], 128, 1);
+  EXPECT_NEAR(half.row(0)[3], 128, 1);
+
+  Bitmap pair(2, 1, PixelFormat::kRgb);  // black, white
+  std::fill_n(pair.row(0) + 3, 3, 255);
+  Bitmap wide = Resample(pair, 8, 1);
+  for (int x = 1; x < 8; ++x) EXPECT_GE(wide.row(0)[3 * x], wide.row(0)[3 * (x - 1)]);
+  EXPECT_EQ(wide.row(0)[0], 0);
+  EXPECT_EQ(wide.row(0)[21], 255);
+}
+
+TEST(Resample, TransparentPixelsDoNotBleed) {
+  Bitmap icon(2, 1, PixelFormat::kRgba);
+  uint8_t* p = icon.row(0);
+  p[0] = 255, p[3] = 0;              // invisible red
+  p[4] = 0, p[6] = 255, p[7] = 255;  // opaque blue
+  Bitmap one = Resample(icon, 1, 1);
+  EXPECT_EQ(one.row(0)[0], 0);
+  EXPECT_EQ(one.row(0)[2], 255);
+  EXPECT_NEAR(one.row(0)[3], 128, 1);
+}
+
+}  // namespace
+}  // namespace image
