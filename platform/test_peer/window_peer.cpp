@@ -1,0 +1,66 @@
+// A second process for the window directory tests: owns one top-level
+// window ("PeerClass", title from argv[1]), accepts messages 1180, 2034,
+// 2035 and WM_COPYDATA from other processes, prints "ready" and runs until
+// it receives 2034.
+//   1180      -> 1 (an answer to a question)
+//   2035      -> how many times the window was brought to the front
+//   WM_COPYDATA -> the byte count; the bytes are printed as "data:<bytes>"
+// With PEER_REFUSES_ALL set, it serves no peer at all.
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/window_directory.h"
+
+namespace {
+
+class PeerWindow : public platform::MessageTarget {
+ public:
+  explicit PeerWindow(GMainLoop* loop) : loop_(loop) {}
+
+  intptr_t OnWindowMessage(uint32_t message, uintptr_t, intptr_t lparam) override {
+    switch (message) {
+      case 1180:
+        return 1;
+      case 2035:
+        return raised_;
+      case 2034:
+        g_main_loop_quit(loop_);
+        return 0;
+      case platform::WM_COPYDATA: {
+        const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lparam);
+        std::printf("data:%.*s\n", static_cast<int>(data->cbData), static_cast<const char*>(data->lpData));
+        std::fflush(stdout);
+        return data->cbData;
+      }
+    }
+    return 0;
+  }
+
+  void RestoreAndBringToFront() override { ++raised_; }
+
+ private:
+  GMainLoop* loop_;
+  int raised_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GMainLoop* loop = g_main_loop_new(nullptr, false);
+  PeerWindow window(loop);
+  platform::RegisterWindow(&window, "PeerClass", argc > 1 ? argv[1] : "Peer", true);
+  for (uint32_t message : {1180u, 2034u, 2035u, platform::WM_COPYDATA})
+    platform::AllowMessageFromOtherProcesses(message);
+  if (std::getenv("PEER_REFUSES_ALL")) platform::SetPeerCheckForTesting([](uid_t) { return false; });
+  if (!platform::StartWindowDirectory()) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  g_main_loop_run(loop);
+  platform::StopWindowDirectory();
+  g_main_loop_unref(loop);
+  return 0;
+}

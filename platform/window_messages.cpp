@@ -1,0 +1,216 @@
+#include "platform/window_messages.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/folders.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// Where a cross-thread send waits for its answer.
+struct ReplySlot {
+  std::mutex lock;
+  std::condition_variable answered;
+  bool done = false;
+  std::optional<intptr_t> result;
+
+  void Complete(std::optional<intptr_t> value) {
+    std::lock_guard guard(lock);
+    if (done) return;
+    done = true;
+    result = value;
+    answered.notify_all();
+  }
+};
+
+enum class QueuedKind { kMessage, kRestore };
+
+struct QueuedMessage {
+  QueuedKind kind = QueuedKind::kMessage;
+  WindowHandle window = 0;
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+  std::shared_ptr<ReplySlot> reply;  // set for sends
+};
+
+struct Registration {
+  MessageTarget* target = nullptr;
+  std::thread::id owner;
+  std::string class_name;
+  std::string title;
+  bool top_level = false;
+};
+
+class MessageHub {
+ public:
+  static MessageHub& Instance() {
+    static MessageHub hub;
+    return hub;
+  }
+
+  WindowHandle Register(MessageTarget* target, std::string_view class_name, std::string_view title,
+                        bool top_level) {
+    WindowHandle handle = AllocateWindowHandle();
+    std::lock_guard guard(lock_);
+    windows_[handle] = {target, std::this_thread::get_id(), std::string(class_name), std::string(title),
+                        top_level};
+    return handle;
+  }
+
+  void Unregister(WindowHandle window) {
+    std::lock_guard guard(lock_);
+    windows_.erase(window);
+    for (QueuedMessage& queued : queue_)
+      if (queued.window == window && queued.reply) queued.reply->Complete(std::nullopt);
+  }
+
+  void SetTitle(WindowHandle window, std::string_view title) {
+    std::lock_guard guard(lock_);
+    if (auto it = windows_.find(window); it != windows_.end()) it->second.title = title;
+  }
+
+  bool Exists(WindowHandle window) {
+    std::lock_guard guard(lock_);
+    return windows_.count(window) != 0;
+  }
+
+  std::vector<WindowInfo> TopLevelWindows() {
+    std::lock_guard guard(lock_);
+    std::vector<WindowInfo> found;
+    for (const auto& [handle, registration] : windows_)
+      if (registration.top_level) found.push_back({handle, registration.class_name, registration.title});
+    return found;
+  }
+
+  bool Post(QueuedMessage queued) {
+    {
+      std::lock_guard guard(lock_);
+      if (!windows_.count(queued.window)) return false;
+      queue_.push_back(std::move(queued));
+    }
+    // One idle source per queued message: each delivers the oldest one, so
+    // order is kept and a modal loop inside a handler still gets the rest.
+    g_idle_add_full(G_PRIORITY_DEFAULT, &MessageHub::DeliverOldest, this, nullptr);
+    return true;
+  }
+
+  std::optional<intptr_t> Send(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    MessageTarget* target = nullptr;
+    {
+      std::lock_guard guard(lock_);
+      auto it = windows_.find(window);
+      if (it == windows_.end()) return std::nullopt;
+      if (it->second.owner == std::this_thread::get_id()) target = it->second.target;
+    }
+    if (target) return target->OnWindowMessage(message, wparam, lparam);
+    auto reply = std::make_shared<ReplySlot>();
+    if (!Post({QueuedKind::kMessage, window, message, wparam, lparam, reply})) return std::nullopt;
+    std::unique_lock wait(reply->lock);
+    reply->answered.wait(wait, [&] { return reply->done; });
+    return reply->result;
+  }
+
+ private:
+  static gboolean DeliverOldest(gpointer self) {
+    static_cast<MessageHub*>(self)->DeliverOne();
+    return G_SOURCE_REMOVE;
+  }
+
+  void DeliverOne() {
+    QueuedMessage queued;
+    MessageTarget* target = nullptr;
+    {
+      std::lock_guard guard(lock_);
+      if (queue_.empty()) return;
+      queued = std::move(queue_.front());
+      queue_.pop_front();
+      if (auto it = windows_.find(queued.window); it != windows_.end()) target = it->second.target;
+    }
+    if (queued.reply && queued.reply->done) return;  // its window went while it waited
+    if (!target) {
+      if (queued.reply) queued.reply->Complete(std::nullopt);
+      return;
+    }
+    if (queued.kind == QueuedKind::kRestore) {
+      target->RestoreAndBringToFront();
+      if (queued.reply) queued.reply->Complete(1);
+      return;
+    }
+    intptr_t result = target->OnWindowMessage(queued.message, queued.wparam, queued.lparam);
+    if (queued.reply) queued.reply->Complete(result);
+  }
+
+  std::mutex lock_;
+  std::map<WindowHandle, Registration> windows_;
+  std::deque<QueuedMessage> queue_;
+};
+
+}  // namespace
+
+WindowHandle RegisterWindow(MessageTarget* target, std::string_view class_name, std::string_view title,
+                            bool top_level) {
+  return MessageHub::Instance().Register(target, class_name, title, top_level);
+}
+
+void UnregisterWindow(WindowHandle window) { MessageHub::Instance().Unregister(window); }
+
+void SetWindowTitle(WindowHandle window, std::string_view title) { MessageHub::Instance().SetTitle(window, title); }
+
+bool IsWindow(WindowHandle window) { return window != 0 && MessageHub::Instance().Exists(window); }
+
+WindowHandle FindLocalWindow(std::string_view class_name, std::string_view title) {
+  for (const WindowInfo& window : LocalTopLevelWindows())
+    if ((class_name.empty() || window.class_name == class_name) && (title.empty() || window.title == title))
+      return window.handle;
+  return 0;
+}
+
+std::vector<WindowInfo> LocalTopLevelWindows() { return MessageHub::Instance().TopLevelWindows(); }
+
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  return MessageHub::Instance().Post({QueuedKind::kMessage, window, message, wparam, lparam, nullptr});
+}
+
+std::optional<intptr_t> SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  return MessageHub::Instance().Send(window, message, wparam, lparam);
+}
+
+bool RestoreAndBringToFront(WindowHandle window) {
+  return MessageHub::Instance().Post({QueuedKind::kRestore, window, 0, 0, 0, nullptr});
+}
+
+WindowHandle AllocateWindowHandle() {
+  constexpr WindowHandle kFirst = 0x1000;
+  constexpr WindowHandle kLast = 0x7fffffff;  // stays a positive int on a command line
+  static std::mutex lock;
+  static WindowHandle fallback = kFirst + static_cast<WindowHandle>(getpid() % 0x10000) * 0x1000;
+  std::lock_guard guard(lock);
+  auto folder = RuntimeFolder();
+  int fd = folder.empty() ? -1 : open((folder / "window-handles").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+    if (fd >= 0) close(fd);
+    return ++fallback;
+  }
+  char text[16] = {};
+  ssize_t length = pread(fd, text, sizeof text - 1, 0);
+  uint32_t last = length > 0 ? ParseUnsigned32(std::string_view(text, static_cast<size_t>(length)), nullptr) : 0;
+  WindowHandle next = last < kFirst || last >= kLast ? kFirst : last + 1;
+  std::string written = std::to_string(next);
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, written.data(), written.size(), 0) < 0) next = ++fallback;
+  close(fd);  // also releases the lock
+  return next;
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/window_messages.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/folders.h"
+#include "platform/window_directory.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+class RecordingWindow : public MessageTarget {
+ public:
+  intptr_t OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    received.push_back(message);
+    if (message == unregister_on) UnregisterWindow(handle);
+    return static_cast<intptr_t>(wparam) + lparam;
+  }
+  WindowHandle handle = 0;
+  uint32_t unregister_on = 0;
+  std::vector<uint32_t> received;
+};
+
+// Runs the window thread's loop until done() holds.
+template <typename Done>
+void RunUntil(Done done) {
+  while (!done())
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::yield();
+}
+
+void WaitUntilQueued() {
+  while (!g_main_context_pending(nullptr)) std::this_thread::yield();
+}
+
+TEST(WindowMessages, PostsArriveInOrderOnTheWindowThread) {
+  RecordingWindow window;
+  window.handle = RegisterWindow(&window);
+  std::thread poster([&] {
+    for (uint32_t message = 1; message <= 5; ++message) EXPECT_TRUE(PostMessage(window.handle, message));
+  });
+  poster.join();
+  EXPECT_TRUE(window.received.empty());  // nothing before the loop runs
+  RunUntil([&] { return window.received.size() == 5; });
+  EXPECT_EQ(window.received, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+  UnregisterWindow(window.handle);
+}
+
+TEST(WindowMessages, SendWaitsForTheResult) {
+  RecordingWindow window;
+  window.handle = RegisterWindow(&window);
+  EXPECT_EQ(SendMessage(window.handle, 9, 2, 3), 5);  // same thread: called at once
+  std::atomic<bool> answered = false;
+  std::optional<intptr_t> result;
+  std::thread sender([&] {
+    result = SendMessage(window.handle, 7, 30, 12);
+    answered = true;
+  });
+  RunUntil([&] { return answered.load(); });
+  sender.join();
+  EXPECT_EQ(result, 42);
+  UnregisterWindow(window.handle);
+}
+
+TEST(WindowMessages, SendToAWindowThatIsGoneFailsAtOnce) {
+  RecordingWindow window;
+  window.handle = RegisterWindow(&window);
+  std::optional<intptr_t> result = 1;
+  std::thread sender([&] { result = SendMessage(window.handle, 7, 1, 1); });
+  WaitUntilQueued();
+  UnregisterWindow(window.handle);  // while the send waits in the queue
+  sender.join();
+  EXPECT_EQ(result, std::nullopt);
+  std::thread late([&] { result = SendMessage(window.handle, 7, 1, 1); });
+  late.join();
+  EXPECT_EQ(result, std::nullopt);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_TRUE(window.received.empty());
+  EXPECT_FALSE(PostMessage(window.handle, 1));
+}
+
+TEST(WindowMessages, AWindowMayGoInsideItsOwnHandler) {
+  RecordingWindow window;
+  window.handle = RegisterWindow(&window);
+  window.unregister_on = 1;
+  PostMessage(window.handle, 1);
+  PostMessage(window.handle, 2);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(window.received, (std::vector<uint32_t>{1}));
+  EXPECT_FALSE(IsWindow(window.handle));
+}
+
+TEST(WindowMessages, HandlesAreUniqueAndPositive) {
+  std::set<WindowHandle> seen;
+  for (int i = 0; i < 200; ++i) {
+    WindowHandle handle = AllocateWindowHandle();
+    EXPECT_GT(handle, 0u);
+    EXPECT_LE(handle, 0x7fffffffu);
+    EXPECT_TRUE(seen.insert(handle).second);
+  }
+}
+
+// ---- across processes
+
+class PeerProcess {
+ public:
+  explicit PeerProcess(const char* title, bool refuse_all = false) {
+    int out[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::string program = (ProgramFolder() / "window_peer").string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    if (refuse_all) environment.emplace_back("PEER_REFUSES_ALL=1");
+    std::vector<char*> env;
+    for (auto& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    char* argv[] = {program.data(), const_cast<char*>(title), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output_ = fdopen(out[0], "r");
+    EXPECT_EQ(ReadLine(), "ready");
+  }
+
+  ~PeerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_) fclose(output_);
+  }
+
+  std::string ReadLine() {
+    char line[256] = {};
+    if (!fgets(line, sizeof line, output_)) return {};
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  int WaitForExit() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  FILE* output_ = nullptr;
+};
+
+TEST(WindowDirectory, AnotherProcessIsFoundAndAnswers) {
+  PeerProcess peer("衡岚 Md5工具");
+  WindowHandle window = FindWindow("PeerClass", "衡岚 Md5工具");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(FindWindow("", "衡岚 Md5工具"), window);
+  EXPECT_EQ(FindWindow("OtherClass", "衡岚 Md5工具"), 0u);
+  EXPECT_EQ(FindWindow("", "no such title"), 0u);
+  EXPECT_TRUE(IsAnyWindow(window));
+
+  EXPECT_EQ(SendMessageToWindow(window, 1180), 1);
+  EXPECT_TRUE(BringWindowToFront(window));
+  EXPECT_EQ(SendMessageToWindow(window, 2035), 1);
+
+  const std::string path = "/home/u/脚本.ksx";
+  EXPECT_EQ(SendCopyData(window, 0, 0, path), static_cast<intptr_t>(path.size()));
+  EXPECT_EQ(peer.ReadLine(), "data:" + path);
+
+  // Messages the peer did not allow from other processes are refused.
+  EXPECT_FALSE(PostMessageToWindow(window, 1179));
+  EXPECT_EQ(SendMessageToWindow(window, 1179), std::nullopt);
+
+  EXPECT_TRUE(PostMessageToWindow(window, 2034));
+  EXPECT_EQ(peer.WaitForExit(), 0);
+  EXPECT_FALSE(IsAnyWindow(window));
+}
+
+TEST(WindowDirectory, PeersOfAnotherUserAreRefused) {
+  {
+    PeerProcess refusing("Refusing", /*refuse_all=*/true);
+    EXPECT_EQ(FindWindow("PeerClass", "Refusing"), 0u);
+  }
+  PeerProcess peer("Accepting");
+  SetPeerCheckForTesting([](uid_t) { return false; });  // as if the peer ran as someone else
+  EXPECT_EQ(FindWindow("PeerClass", "Accepting"), 0u);
+  SetPeerCheckForTesting(nullptr);
+  EXPECT_NE(FindWindow("PeerClass", "Accepting"), 0u);
+}
+
+}  // namespace
+}  // namespace platform
