@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -72,6 +73,10 @@ class MessageHub {
   void Unregister(WindowHandle window) {
     std::lock_guard guard(lock_);
     windows_.erase(window);
+    for (auto it = timers_.lower_bound({window, 0}); it != timers_.end() && it->first.first == window;) {
+      g_source_remove(it->second->source);
+      it = timers_.erase(it);
+    }
     for (QueuedMessage& queued : queue_)
       if (queued.window == window && queued.reply) queued.reply->Complete(std::nullopt);
   }
@@ -122,7 +127,53 @@ class MessageHub {
     return reply->result;
   }
 
+  bool SetTimer(WindowHandle window, uintptr_t id, uint32_t interval_ms) {
+    std::lock_guard guard(lock_);
+    if (!windows_.count(window)) return false;
+    RemoveTimerLocked(window, id);
+    auto timer = std::make_unique<Timer>(Timer{this, window, id, 0});
+    // USER_TIMER_MINIMUM: Windows never fires a timer faster than every 10 ms.
+    timer->source = g_timeout_add(std::max<uint32_t>(interval_ms, 10), &MessageHub::FireTimer, timer.get());
+    timers_[{window, id}] = std::move(timer);
+    return true;
+  }
+
+  bool KillTimer(WindowHandle window, uintptr_t id) {
+    std::lock_guard guard(lock_);
+    return RemoveTimerLocked(window, id);
+  }
+
  private:
+  struct Timer {
+    MessageHub* hub;
+    WindowHandle window;
+    uintptr_t id;
+    guint source;
+  };
+
+  bool RemoveTimerLocked(WindowHandle window, uintptr_t id) {
+    auto it = timers_.find({window, id});
+    if (it == timers_.end()) return false;
+    g_source_remove(it->second->source);
+    timers_.erase(it);
+    return true;
+  }
+
+  static gboolean FireTimer(gpointer data) {
+    auto* timer = static_cast<Timer*>(data);
+    // Copy first: the handler may kill or replace this very timer.
+    MessageHub* hub = timer->hub;
+    WindowHandle window = timer->window;
+    uintptr_t id = timer->id;
+    MessageTarget* target = nullptr;
+    {
+      std::lock_guard guard(hub->lock_);
+      if (auto it = hub->windows_.find(window); it != hub->windows_.end()) target = it->second.target;
+    }
+    if (target) target->OnWindowMessage(WM_TIMER, id, 0);
+    return G_SOURCE_CONTINUE;
+  }
+
   static gboolean DeliverOldest(gpointer self) {
     static_cast<MessageHub*>(self)->DeliverOne();
     return G_SOURCE_REMOVE;
@@ -155,6 +206,7 @@ class MessageHub {
   std::mutex lock_;
   std::map<WindowHandle, Registration> windows_;
   std::deque<QueuedMessage> queue_;
+  std::map<std::pair<WindowHandle, uintptr_t>, std::unique_ptr<Timer>> timers_;
 };
 
 }  // namespace
@@ -190,6 +242,12 @@ std::optional<intptr_t> SendMessage(WindowHandle window, uint32_t message, uintp
 bool RestoreAndBringToFront(WindowHandle window) {
   return MessageHub::Instance().Post({QueuedKind::kRestore, window, 0, 0, 0, nullptr});
 }
+
+bool SetTimer(WindowHandle window, uintptr_t timer_id, uint32_t interval_ms) {
+  return MessageHub::Instance().SetTimer(window, timer_id, interval_ms);
+}
+
+bool KillTimer(WindowHandle window, uintptr_t timer_id) { return MessageHub::Instance().KillTimer(window, timer_id); }
 
 WindowHandle AllocateWindowHandle() {
   constexpr WindowHandle kFirst = 0x1000;

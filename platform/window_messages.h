@@ -28,6 +28,7 @@ namespace platform {
 using WindowHandle = uint32_t;  // 0 is no window
 
 inline constexpr uint32_t WM_COPYDATA = 0x004A;
+inline constexpr uint32_t WM_TIMER = 0x0113;
 
 // What a WM_COPYDATA message points to with its lParam; the bytes live
 // until the handler returns.
@@ -69,6 +70,13 @@ std::optional<intptr_t> SendMessage(WindowHandle window, uint32_t message, uintp
                                     intptr_t lparam = 0);
 // Calls RestoreAndBringToFront on the window thread; false when gone.
 bool RestoreAndBringToFront(WindowHandle window);
+
+// Window timers: every interval_ms the window receives WM_TIMER with the
+// timer id as wParam, on the window thread, until KillTimer or until the
+// window goes. Setting an id that is already running replaces it. Call on
+// the window thread. SetTimer fails for a window that does not exist.
+bool SetTimer(WindowHandle window, uintptr_t timer_id, uint32_t interval_ms);
+bool KillTimer(WindowHandle window, uintptr_t timer_id);
 
 // A new handle, unique among all processes of this user's session.
 WindowHandle AllocateWindowHandle();

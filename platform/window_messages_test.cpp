@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -99,6 +100,50 @@ TEST(WindowMessages, AWindowMayGoInsideItsOwnHandler) {
   }
   EXPECT_EQ(window.received, (std::vector<uint32_t>{1}));
   EXPECT_FALSE(IsWindow(window.handle));
+}
+
+class TimerWindow : public MessageTarget {
+ public:
+  intptr_t OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t) override {
+    if (message != WM_TIMER) return 0;
+    ticks.push_back(wparam);
+    if (wparam == kill_on_tick) KillTimer(handle, wparam);
+    return 0;
+  }
+  WindowHandle handle = 0;
+  uintptr_t kill_on_tick = 0;
+  std::vector<uintptr_t> ticks;
+};
+
+TEST(WindowTimers, TickUntilKilledWithTheirIds) {
+  TimerWindow window;
+  window.handle = RegisterWindow(&window);
+  ASSERT_TRUE(SetTimer(window.handle, 1, 10));
+  ASSERT_TRUE(SetTimer(window.handle, 2, 100000));
+  ASSERT_TRUE(SetTimer(window.handle, 2, 10));  // same id: replaced, not doubled
+  RunUntil([&] { return std::count(window.ticks.begin(), window.ticks.end(), 2u) >= 3; });
+  EXPECT_GE(std::count(window.ticks.begin(), window.ticks.end(), 1u), 1);
+  EXPECT_TRUE(KillTimer(window.handle, 1));
+  EXPECT_FALSE(KillTimer(window.handle, 1));
+  window.ticks.clear();
+  RunUntil([&] { return window.ticks.size() >= 3; });
+  EXPECT_EQ(std::count(window.ticks.begin(), window.ticks.end(), 1u), 0);
+
+  window.kill_on_tick = 2;  // a handler that kills its own timer
+  window.ticks.clear();
+  RunUntil([&] { return !window.ticks.empty(); });
+  EXPECT_FALSE(KillTimer(window.handle, 2));
+  UnregisterWindow(window.handle);
+  EXPECT_FALSE(SetTimer(window.handle, 3, 10));
+}
+
+TEST(WindowTimers, GoWithTheirWindow) {
+  TimerWindow window;
+  window.handle = RegisterWindow(&window);
+  ASSERT_TRUE(SetTimer(window.handle, 5, 10));
+  UnregisterWindow(window.handle);
+  EXPECT_FALSE(KillTimer(window.handle, 5));
+  EXPECT_FALSE(g_main_context_pending(nullptr));
 }
 
 TEST(WindowMessages, HandlesAreUniqueAndPositive) {
