@@ -1,0 +1,34 @@
+#pragma once
+// IScriptView: what a view of the loaded script (the script pane) is told
+// about changes of the model. Step and action arguments are indexes.
+//
+// Announcements run synchronously inside the changing call, on the window
+// thread. Nothing is announced while a script file is being read; after a
+// load the view hears OnScriptLoaded and, during replays, OnActionChanged.
+// OnScriptUnloaded is raised before the document the view may still refer
+// to is destroyed (a failed load); the view must drop every pointer into
+// the old document then.
+
+namespace script_manager {
+
+class IScriptView {
+ public:
+  virtual ~IScriptView() = default;
+
+  virtual void OnScriptLoaded() = 0;
+  virtual void OnScriptChanged() = 0;
+  virtual void OnScriptUnloaded() = 0;
+  virtual void OnStepInserted(int step) = 0;
+  virtual void OnStepChanged(int step) = 0;
+  virtual void OnStepRemoved(int step) = 0;
+  virtual void OnActionInserted(int step, int action) = 0;
+  virtual void OnActionChanged(int step, int action) = 0;
+  virtual void OnActionRemoved(int step, int action) = 0;
+  virtual void OnCruiseListSet() = 0;
+  virtual void OnCruiseListDropped() = 0;
+  virtual void OnCruiseActionInserted(int action) = 0;
+  virtual void OnCruiseActionChanged(int action) = 0;
+  virtual void OnCruiseActionRemoved(int action) = 0;
+};
+
+}  // namespace script_manager

@@ -1,0 +1,148 @@
+#include "script/xml_dom.h"
+
+#include <set>
+
+namespace script_manager {
+
+namespace {
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimXmlSpace(std::string_view text) {
+  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Depth-first, without recursion: a file may nest without limit.
+class TextCollector : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
+    return true;
+  }
+  std::string text;
+};
+
+class RepeatedAttributeFinder : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    std::set<std::string_view> names;
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      if (!names.insert(attribute.name()).second) found = true;
+    }
+    return !found;
+  }
+  bool found = false;
+};
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The length of a valid reference at the start of text ("&amp;", "&#38;",
+// "&#x26;"), 0 when there is none. Without a document type only the five
+// predefined entities exist.
+size_t ReferenceLength(std::string_view text) {
+  for (std::string_view name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
+    if (text.substr(0, name.size()) == name) return name.size();
+  }
+  size_t i = 2;
+  const bool hex = text.substr(0, 3) == "&#x";
+  if (text.substr(0, 2) != "&#") return 0;
+  if (hex) i = 3;
+  const size_t digits_start = i;
+  while (i < text.size() && (hex ? IsHexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9'))) ++i;
+  if (i == digits_start || i >= text.size() || text[i] != ';') return 0;
+  return i + 1;
+}
+
+// Every "&" outside comments, CDATA sections and processing instructions
+// must begin a valid reference; the parser would pass others through.
+bool ReferencesAreValid(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> kOpaque[] = {
+      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+  size_t i = 0;
+  while (i < text.size()) {
+    bool skipped = false;
+    for (const auto& [open, close] : kOpaque) {
+      if (text.substr(i, open.size()) != open) continue;
+      const size_t end = text.find(close, i + open.size());
+      if (end == std::string_view::npos) return false;
+      i = end + close.size();
+      skipped = true;
+      break;
+    }
+    if (skipped) continue;
+    if (text[i] == '&') {
+      const size_t length = ReferenceLength(text.substr(i));
+      if (length == 0) return false;
+      i += length;
+      continue;
+    }
+    ++i;
+  }
+  return true;
+}
+
+bool HasRepeatedAttribute(pugi::xml_node root) {
+  RepeatedAttributeFinder finder;
+  pugi::xml_node node = root;
+  finder.for_each(node);
+  if (!finder.found) root.traverse(finder);
+  return finder.found;
+}
+
+}  // namespace
+
+std::string XmlNode::Name() const {
+  switch (node_.type()) {
+    case pugi::node_pcdata: return "#text";
+    case pugi::node_cdata: return "#cdata-section";
+    case pugi::node_comment: return "#comment";
+    default: return node_.name();
+  }
+}
+
+std::vector<XmlNode> XmlNode::Children() const {
+  std::vector<XmlNode> children;
+  for (pugi::xml_node child : node_.children()) children.emplace_back(child);
+  return children;
+}
+
+std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  for (pugi::xml_attribute attribute : node_.attributes()) {
+    attributes.emplace_back(attribute.name(), attribute.value());
+  }
+  return attributes;
+}
+
+std::string XmlNode::Text() const {
+  if (node_.type() != pugi::node_element) return std::string(TrimXmlSpace(node_.value()));
+  TextCollector collector;
+  pugi::xml_node walked = node_;
+  walked.traverse(collector);
+  return std::string(TrimXmlSpace(collector.text));
+}
+
+bool XmlDocument::Parse(std::string_view text) {
+  document_.reset();
+  if (!ReferencesAreValid(text)) return false;
+  const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
+                         pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
+  if (!document_.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8)) return false;
+  int elements = 0;
+  for (pugi::xml_node child : document_.children()) {
+    switch (child.type()) {
+      case pugi::node_element: ++elements; break;
+      case pugi::node_comment:
+      case pugi::node_pi:
+      case pugi::node_declaration: break;
+      default: return false;  // a document type, text or CDATA beside the root
+    }
+  }
+  return elements == 1 && !HasRepeatedAttribute(document_.document_element());
+}
+
+XmlNode XmlDocument::DocumentElement() const { return XmlNode(document_.document_element()); }
+
+}  // namespace script_manager
