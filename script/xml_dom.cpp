@@ -55,32 +55,69 @@ size_t ReferenceLength(std::string_view text) {
   return i + 1;
 }
 
-// Every "&" outside comments, CDATA sections and processing instructions
-// must begin a valid reference; the parser would pass others through.
-bool ReferencesAreValid(std::string_view text) {
-  static constexpr std::pair<std::string_view, std::string_view> kOpaque[] = {
-      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-  size_t i = 0;
+bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
+  return text.substr(at, prefix.size()) == prefix;
+}
+
+// The parser drops text outside the document element and takes a second
+// declaration or an undeclared entity; this pass refuses them first. It
+// checks the document level (only blanks, comments and processing
+// instructions beside one element, the declaration only at the very start)
+// and that every "&" outside comments, CDATA and processing instructions
+// begins a valid reference. Well-formedness inside elements is left to the
+// parser.
+bool PrescanIsValid(std::string_view text) {
+  size_t i = StartsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
+  const size_t body_start = i;
+  int depth = 0;
+  bool seen_root = false;
+  const auto skip_past = [&](std::string_view close) {
+    const size_t end = text.find(close, i);
+    if (end == std::string_view::npos) return false;
+    i = end + close.size();
+    return true;
+  };
   while (i < text.size()) {
-    bool skipped = false;
-    for (const auto& [open, close] : kOpaque) {
-      if (text.substr(i, open.size()) != open) continue;
-      const size_t end = text.find(close, i + open.size());
-      if (end == std::string_view::npos) return false;
-      i = end + close.size();
-      skipped = true;
-      break;
-    }
-    if (skipped) continue;
-    if (text[i] == '&') {
+    if (StartsWith(text, i, "<!--")) {
+      if (!skip_past("-->")) return false;
+    } else if (StartsWith(text, i, "<![CDATA[")) {
+      if (depth == 0 || !skip_past("]]>")) return false;
+    } else if (StartsWith(text, i, "<?")) {
+      const bool declaration = StartsWith(text, i, "<?xml") && i + 5 < text.size() &&
+                               (IsXmlSpace(text[i + 5]) || text[i + 5] == '?');
+      if ((declaration && i != body_start) || !skip_past("?>")) return false;
+    } else if (StartsWith(text, i, "<!")) {
+      return false;  // a document type declaration
+    } else if (text[i] == '<') {
+      const bool closing = StartsWith(text, i, "</");
+      if (!closing && depth == 0 && seen_root) return false;
+      seen_root = true;
+      char quote = 0;
+      size_t j = i + 1;
+      for (; j < text.size() && (quote != 0 || text[j] != '>'); ++j) {
+        if (quote == 0 && (text[j] == '"' || text[j] == '\'')) {
+          quote = text[j];
+        } else if (text[j] == quote) {
+          quote = 0;
+        }
+      }
+      if (j >= text.size()) return false;
+      if (closing) {
+        --depth;
+      } else if (text[j - 1] != '/') {
+        ++depth;
+      }
+      i = j + 1;
+    } else if (text[i] == '&') {
       const size_t length = ReferenceLength(text.substr(i));
-      if (length == 0) return false;
+      if (depth == 0 || length == 0) return false;
       i += length;
-      continue;
+    } else {
+      if (depth == 0 && !IsXmlSpace(text[i])) return false;
+      ++i;
     }
-    ++i;
   }
-  return true;
+  return seen_root;
 }
 
 bool HasRepeatedAttribute(pugi::xml_node root) {
@@ -126,7 +163,7 @@ std::string XmlNode::Text() const {
 
 bool XmlDocument::Parse(std::string_view text) {
   document_.reset();
-  if (!ReferencesAreValid(text)) return false;
+  if (!PrescanIsValid(text)) return false;
   const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
                          pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
   if (!document_.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8)) return false;
