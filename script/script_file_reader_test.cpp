@@ -155,6 +155,13 @@ TEST_F(ScriptFileReaderTest, IrregularFilesEndAsTheFormatSays) {
       {"key codes saturate", Action("<action><key_codes><key_code>65</key_code><key_code>4294967361</key_code>"
                                     "</key_codes></action>"),
        {"key_codes: 65 2147483647\n"}, {}},
+      {"a processing instruction is a node named by its target",
+       "<transaction><?version 3.9?><?other?></transaction>", {"failed"}, {}},
+      {"a processing instruction of an allowed name is read like that element",
+       "<transaction><?version 3.9?></transaction>", {"version=3.9 "}, {}},
+      {"CDATA beside elements is a node no place allows",
+       Steps("<step><name>a</name><![CDATA[x]]><id>b</id></step>"), {"id=[] name=[a]"}, {}},
+      {"quoted markup characters in attributes", Action("<action type='a>b/'/>"), {"type=[a>b/]"}, {}},
       {"nested markup inside a text element", Action("<action><value> a<i>b</i>c </value></action>"),
        {"value=[abc]"}, {}},
   };
@@ -179,8 +186,19 @@ TEST_F(ScriptFileReaderTest, TextThatIsNoSingleWellFormedDocumentFails) {
       "<transaction><browser>a & b</browser></transaction>",
       "<transaction><steps><step><actions><action type=\"a\" type=\"b\"/></actions></step></steps></transaction>",
       "<!-- only a comment -->",
+      "<transaction/><?xml version=\"1.0\"?>",
+      "<transaction><![CDATA[x]]></transaction><![CDATA[y]]>",
   };
   for (const char* text : refused) EXPECT_EQ(LoadText(text), "failed") << text;
+}
+
+TEST_F(ScriptFileReaderTest, DeepNestingIsReadWithoutExhaustingTheStack) {
+  std::string nested;
+  for (int i = 0; i < 200000; ++i) nested += "<a x='1'>";
+  nested += "4.2";
+  for (int i = 0; i < 200000; ++i) nested += "</a>";
+  EXPECT_NE(LoadText("<transaction><version>" + nested + "</version></transaction>").find("version=4.2 "),
+            std::string::npos);
 }
 
 TEST_F(ScriptFileReaderTest, TextIsReadAsUtf8UpToTheFirstZero) {
