@@ -76,9 +76,7 @@ void BrowserOptions::NotifyBrowserOptionsChanged() {
   if (owner_ != nullptr) owner_->OnBrowserOptionsChanged();
 }
 
-std::string_view BrowserOptions::HostAddress(std::string_view host) {
-  return host.substr(0, host.find('['));
-}
+std::string_view BrowserOptions::HostAddress(std::string_view host) { return host.substr(0, host.find('[')); }
 
 int BrowserOptions::HostPort(std::string_view host) {
   const size_t open = host.find('[');

@@ -70,7 +70,8 @@ TEST(BrowserOptionsTest, RepeatedKeysKeepTheirFirstValue) {
   options.AddCustomHeader("Accept", "text/html");
   EXPECT_EQ(owner.changes, 5);
   EXPECT_EQ(options.GetCustomHosts(), (BrowserOptions::TextMap{{"www.example.com", "10.0.0.1[8080]"}}));
-  EXPECT_EQ(options.GetCustomHeaders(), (BrowserOptions::TextMap{{"Accept", "text/html"}, {"X-Test", "one"}}));
+  EXPECT_EQ(options.GetCustomHeaders(),
+            (BrowserOptions::TextMap{{"Accept", "text/html"}, {"X-Test", "one"}}));
   options.ClearCustomHosts();
   options.ClearCustomHeaders();
   EXPECT_TRUE(options.GetCustomHosts().empty());
@@ -84,10 +85,14 @@ TEST(BrowserOptionsTest, CustomHostTextSplitsIntoAddressAndPort) {
     int port;
   };
   const Case cases[] = {
-      {"10.0.0.1[8080]", "10.0.0.1", 8080}, {"10.0.0.1", "10.0.0.1", -1},
-      {"10.0.0.1[]", "10.0.0.1", -1},       {"10.0.0.1[80", "10.0.0.1", -1},
-      {"10.0.0.1[8x]", "10.0.0.1", -1},     {"10.0.0.1[99999999999]", "10.0.0.1", -1},
-      {"a[1][2]", "a", -1},                 {"", "", -1},
+      {"10.0.0.1[8080]", "10.0.0.1", 8080},
+      {"10.0.0.1", "10.0.0.1", -1},
+      {"10.0.0.1[]", "10.0.0.1", -1},
+      {"10.0.0.1[80", "10.0.0.1", -1},
+      {"10.0.0.1[8x]", "10.0.0.1", -1},
+      {"10.0.0.1[99999999999]", "10.0.0.1", -1},
+      {"a[1][2]", "a", -1},
+      {"", "", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BrowserOptions::HostAddress(c.host), c.address) << c.host;

@@ -18,7 +18,9 @@ bool HasStepShape(std::string_view step) {
   return step.size() >= 3 && IsStepLetter(step[0]) && step[1] == '(' && step.back() == ')';
 }
 
-LocatorStep IdStep(std::string_view step) { return {LocatorStep::kId, 0, std::string(step.substr(2, step.size() - 3))}; }
+LocatorStep IdStep(std::string_view step) {
+  return {LocatorStep::kId, 0, std::string(step.substr(2, step.size() - 3))};
+}
 
 // "N(" name "[" index "])" or "T(" tag "[" index "])": "]" right before the
 // closing ")" and a "[" in between.
@@ -56,9 +58,15 @@ std::optional<LocatorStep> ElementStep(std::string_view step, bool first) {
 
 void WriteStep(const LocatorStep& step, std::string* out) {
   switch (step.kind) {
-    case LocatorStep::kId: *out += "I(" + step.text + ")"; break;
-    case LocatorStep::kName: *out += "N(" + step.text + "[" + std::to_string(step.index) + "])"; break;
-    default: *out += "T(" + step.text + "[" + std::to_string(step.index) + "])"; break;
+    case LocatorStep::kId:
+      *out += "I(" + step.text + ")";
+      break;
+    case LocatorStep::kName:
+      *out += "N(" + step.text + "[" + std::to_string(step.index) + "])";
+      break;
+    default:
+      *out += "T(" + step.text + "[" + std::to_string(step.index) + "])";
+      break;
   }
 }
 
@@ -69,8 +77,8 @@ std::vector<std::string> CDomLocator::SplitLocatorPath(std::string_view text) {
   if (text.empty()) return steps;
   std::string current;
   for (size_t i = 0; i < text.size(); ++i) {
-    const bool separator = text[i] == '.' && i > 0 && text[i - 1] == ')' && i + 1 < text.size() &&
-                           IsStepLetter(text[i + 1]);
+    const bool separator =
+        text[i] == '.' && i > 0 && text[i - 1] == ')' && i + 1 < text.size() && IsStepLetter(text[i + 1]);
     if (separator) {
       steps.push_back(std::move(current));
       current.clear();

@@ -148,7 +148,8 @@ TEST(DomLocatorTest, WrittenFramePathsParseBackToTheSameSteps) {
   }
   CDomLocator top;
   EXPECT_EQ(top.WriteFramePath(), "T(FRAME[0])");
-  EXPECT_EQ((CDomLocator{0, {Name("n", 4), Id("i")}, {}, {}, {}}).WriteFramePath(), "T(FRAME[0]).N(n[4]).I(i)");
+  EXPECT_EQ((CDomLocator{0, {Name("n", 4), Id("i")}, {}, {}, {}}).WriteFramePath(),
+            "T(FRAME[0]).N(n[4]).I(i)");
 }
 
 TEST(ActionLocatorTest, PairsOutsideTheListAreEmptyAndChangesReachTheAction) {

@@ -76,8 +76,20 @@ std::optional<int32_t> ParseInt32(std::string_view text, bool allow_plus) {
 }
 
 // The date fields of a DATE format, by code.
-enum DateField { kLiteral = 0, kYear4, kYear2, kMonth2, kMonthShort, kMonthLong, kDay2, kWeekdayShort,
-                 kWeekdayLong, kHour2, kMinute2, kSecond2 };
+enum DateField {
+  kLiteral = 0,
+  kYear4,
+  kYear2,
+  kMonth2,
+  kMonthShort,
+  kMonthLong,
+  kDay2,
+  kWeekdayShort,
+  kWeekdayLong,
+  kHour2,
+  kMinute2,
+  kSecond2
+};
 
 struct tagTimeFlag {
   int code;
@@ -91,25 +103,50 @@ class DateMacroFormatter {
   DateMacroFormatter(std::string_view format, const std::tm& when) : format_(format), when_(when) { Scan(); }
 
   std::string Write() const {
-    static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                              "July",    "August",   "September", "October", "November", "December"};
+    static constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                              "May",       "June",     "July",     "August",
+                                              "September", "October",  "November", "December"};
     static constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                 "Thursday", "Friday", "Saturday"};
     std::string out;
     for (const tagTimeFlag& flag : flags_) {
       switch (flag.code) {
-        case kYear4: out += std::to_string(when_.tm_year + 1900); break;
-        case kYear2: out += TwoDigits((when_.tm_year + 1900) % 100); break;
-        case kMonth2: out += TwoDigits(when_.tm_mon + 1); break;
-        case kMonthShort: out += std::string_view(kMonths[when_.tm_mon]).substr(0, 3); break;
-        case kMonthLong: out += kMonths[when_.tm_mon]; break;
-        case kDay2: out += TwoDigits(when_.tm_mday); break;
-        case kWeekdayShort: out += std::string_view(kWeekdays[when_.tm_wday]).substr(0, 3); break;
-        case kWeekdayLong: out += kWeekdays[when_.tm_wday]; break;
-        case kHour2: out += TwoDigits(when_.tm_hour); break;
-        case kMinute2: out += TwoDigits(when_.tm_min); break;
-        case kSecond2: out += TwoDigits(when_.tm_sec); break;
-        default: out += flag.character; break;
+        case kYear4:
+          out += std::to_string(when_.tm_year + 1900);
+          break;
+        case kYear2:
+          out += TwoDigits((when_.tm_year + 1900) % 100);
+          break;
+        case kMonth2:
+          out += TwoDigits(when_.tm_mon + 1);
+          break;
+        case kMonthShort:
+          out += std::string_view(kMonths[when_.tm_mon]).substr(0, 3);
+          break;
+        case kMonthLong:
+          out += kMonths[when_.tm_mon];
+          break;
+        case kDay2:
+          out += TwoDigits(when_.tm_mday);
+          break;
+        case kWeekdayShort:
+          out += std::string_view(kWeekdays[when_.tm_wday]).substr(0, 3);
+          break;
+        case kWeekdayLong:
+          out += kWeekdays[when_.tm_wday];
+          break;
+        case kHour2:
+          out += TwoDigits(when_.tm_hour);
+          break;
+        case kMinute2:
+          out += TwoDigits(when_.tm_min);
+          break;
+        case kSecond2:
+          out += TwoDigits(when_.tm_sec);
+          break;
+        default:
+          out += flag.character;
+          break;
       }
     }
     return out;
@@ -126,9 +163,14 @@ class DateMacroFormatter {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
 
-  void Field(int code) { flags_.push_back({code, 0}); }
-  void Literals(size_t from, size_t count) {
+  // Each adds its tokens and returns how many characters they took.
+  size_t Field(int code, size_t length) {
+    flags_.push_back({code, 0});
+    return length;
+  }
+  size_t Literals(size_t from, size_t count) {
     for (size_t i = from; i < from + count; ++i) flags_.push_back({kLiteral, format_[i]});
+    return count;
   }
 
   // Reads the token at i and returns how many characters it took.
@@ -136,34 +178,33 @@ class DateMacroFormatter {
     switch (At(i)) {
       case 'Y':
         if (At(i + 1) != 'Y') break;
-        if (At(i + 2) != 'Y') return Field(kYear2), 2;
-        if (At(i + 3) == 'Y') return Field(kYear4), 4;
-        Field(kYear2);
+        if (At(i + 2) != 'Y') return Field(kYear2, 2);
+        if (At(i + 3) == 'Y') return Field(kYear4, 4);
+        Field(kYear2, 2);
         Literals(i + 2, 1);
         return 3;
       case 'M':
-        if (At(i + 1) == 'M') return Field(kMonth2), 2;
-        if (At(i + 1) == 'I') return Field(kMinute2), 2;
+        if (At(i + 1) == 'M') return Field(kMonth2, 2);
+        if (At(i + 1) == 'I') return Field(kMinute2, 2);
         if (At(i + 1) != 'O') break;
-        if (At(i + 2) != 'N') return Literals(i, 2), 2;
-        if (At(i + 3) != 'T') return Field(kMonthShort), 3;
-        if (At(i + 4) != 'H') return Literals(i, 4), 4;
-        return Field(kMonthLong), 5;
+        if (At(i + 2) != 'N') return Literals(i, 2);
+        if (At(i + 3) != 'T') return Field(kMonthShort, 3);
+        if (At(i + 4) != 'H') return Literals(i, 4);
+        return Field(kMonthLong, 5);
       case 'D':
-        if (At(i + 1) == 'D') return Field(kDay2), 2;
-        if (At(i + 1) == 'Y') return Field(kWeekdayShort), 2;
+        if (At(i + 1) == 'D') return Field(kDay2, 2);
+        if (At(i + 1) == 'Y') return Field(kWeekdayShort, 2);
         if (At(i + 1) != 'A') break;
-        if (At(i + 2) == 'Y') return Field(kWeekdayLong), 3;
-        return Literals(i, 2), 2;
+        if (At(i + 2) == 'Y') return Field(kWeekdayLong, 3);
+        return Literals(i, 2);
       case 'H':
-        if (At(i + 1) == 'H') return Field(kHour2), 2;
+        if (At(i + 1) == 'H') return Field(kHour2, 2);
         break;
       case 'S':
-        if (At(i + 1) == 'S') return Field(kSecond2), 2;
+        if (At(i + 1) == 'S') return Field(kSecond2, 2);
         break;
     }
-    Literals(i, 1);
-    return 1;
+    return Literals(i, 1);
   }
 
   void Scan() {
@@ -250,10 +291,14 @@ bool CMacro::ParseMacro(std::string_view piece) {
 std::string CMacro::EvaluateMacro(std::string_view piece) {
   if (!ParseMacro(piece)) return {};
   switch (state_->type) {
-    case MacroState::kDate: return EvalDateMacro();
-    case MacroState::kRandom: return EvalRandomMacro();
-    case MacroState::kSelect: return EvalSelectMacro();
-    case MacroState::kString: return state_->argument;
+    case MacroState::kDate:
+      return EvalDateMacro();
+    case MacroState::kRandom:
+      return EvalRandomMacro();
+    case MacroState::kSelect:
+      return EvalSelectMacro();
+    case MacroState::kString:
+      return state_->argument;
   }
   return {};
 }

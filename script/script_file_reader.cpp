@@ -75,7 +75,9 @@ class ScriptXmlReader {
 // Major and minor are the first and third characters as digits ("3.0"); a
 // character the text does not have counts as "0".
 void ReadVersion(std::string_view text, int* major, int* minor) {
-  const auto digit = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) - '0' : 0; };
+  const auto digit = [&](size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) - '0' : 0;
+  };
   *major = digit(0);
   *minor = digit(2);
 }
@@ -117,7 +119,8 @@ bool ScriptXmlReader::ReadScriptRoot(const XmlNode& root, ScriptDocument* docume
   return true;
 }
 
-bool ScriptXmlReader::ReadStepsElement(const XmlNode& element, std::vector<std::unique_ptr<ScriptStep>>* steps) {
+bool ScriptXmlReader::ReadStepsElement(const XmlNode& element,
+                                       std::vector<std::unique_ptr<ScriptStep>>* steps) {
   for (const XmlNode& child : element.Children()) {
     if (!Is(child, E::kStep)) return false;
     auto step = std::make_unique<ScriptStep>();
@@ -185,7 +188,8 @@ bool ScriptXmlReader::ReadStepConfigElement(const XmlNode& element, StepConfig* 
   return true;
 }
 
-bool ScriptXmlReader::ReadActionsElement(const XmlNode& element, std::vector<std::unique_ptr<CAction>>* actions) {
+bool ScriptXmlReader::ReadActionsElement(const XmlNode& element,
+                                         std::vector<std::unique_ptr<CAction>>* actions) {
   for (const XmlNode& child : element.Children()) {
     if (!Is(child, E::kAction)) return false;
     auto action = std::make_unique<CAction>();
@@ -299,7 +303,8 @@ bool ScriptXmlReader::ReadCruiseElement(const XmlNode& element, CruiseList* crui
     if (!Is(child, E::kActions)) return false;
     std::vector<std::unique_ptr<CAction>> actions;
     ReadActionsElement(child, &actions);
-    for (auto& action : actions) cruise->InsertCruiseAction(cruise->GetCruiseActionCount(), std::move(action));
+    for (auto& action : actions)
+      cruise->InsertCruiseAction(cruise->GetCruiseActionCount(), std::move(action));
   }
   return true;
 }

@@ -42,10 +42,14 @@ TEST(ScriptElementNamesTest, CompactNamesFollowTheirNumbering) {
     const char* full;
   };
   const Case cases[] = {
-      {ScriptElement::kVersion, "a", "version"},         {ScriptElement::kSlowThreshold, "a9", "slow_threshold"},
-      {ScriptElement::kDownloadActiveX, "b", "download_activex"}, {ScriptElement::kTransaction, "c6", "transaction"},
-      {ScriptElement::kSteps, "f0", "steps"},           {ScriptElement::kStep, "a8", "step"},
-      {ScriptElement::kDeamon, "f5", "deamon"},         {ScriptElement::kSpeedLimit, "g5", "speed_limit"},
+      {ScriptElement::kVersion, "a", "version"},
+      {ScriptElement::kSlowThreshold, "a9", "slow_threshold"},
+      {ScriptElement::kDownloadActiveX, "b", "download_activex"},
+      {ScriptElement::kTransaction, "c6", "transaction"},
+      {ScriptElement::kSteps, "f0", "steps"},
+      {ScriptElement::kStep, "a8", "step"},
+      {ScriptElement::kDeamon, "f5", "deamon"},
+      {ScriptElement::kSpeedLimit, "g5", "speed_limit"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetElementName(c.id, ScriptNaming::kCompact), c.compact);
@@ -69,8 +73,12 @@ struct ReaderCase {
   std::vector<std::string> absent;
 };
 
-std::string Steps(const std::string& steps) { return "<transaction><steps>" + steps + "</steps></transaction>"; }
-std::string Action(const std::string& action) { return Steps("<step><actions>" + action + "</actions></step>"); }
+std::string Steps(const std::string& steps) {
+  return "<transaction><steps>" + steps + "</steps></transaction>";
+}
+std::string Action(const std::string& action) {
+  return Steps("<step><actions>" + action + "</actions></step>");
+}
 std::string Options(const std::string& options) {
   return "<transaction><config>" + options + "</config></transaction>";
 }
@@ -78,7 +86,10 @@ std::string Options(const std::string& options) {
 TEST_F(ScriptFileReaderTest, IrregularFilesEndAsTheFormatSays) {
   const ReaderCase cases[] = {
       {"compact root with a full child", "<c6><steps/></c6>", {"failed"}, {}},
-      {"compact root with a compact child", "<c6><f0><a8><d7>x</d7></a8></f0></c6>", {"step id=[] name=[x]"}, {}},
+      {"compact root with a compact child",
+       "<c6><f0><a8><d7>x</d7></a8></f0></c6>",
+       {"step id=[] name=[x]"},
+       {}},
       {"root of another name", "<script><steps/></script>", {"failed"}, {}},
       {"comment in the root", "<transaction><!-- c --><version>3.0</version></transaction>", {"failed"}, {}},
       {"text in the root", "<transaction>hello<version>3.0</version></transaction>", {"failed"}, {}},
@@ -87,88 +98,124 @@ TEST_F(ScriptFileReaderTest, IrregularFilesEndAsTheFormatSays) {
        Steps("<step><name>a</name><!-- c --><id>x</id></step><step><name>b</name></step>"),
        {"step id=[] name=[a]", "step id=[] name=[b]"},
        {"id=[x]"}},
-      {"non-step child of steps ends the list", Steps("<step><name>a</name></step><foo/><step><name>b</name></step>"),
-       {"name=[a]"}, {"name=[b]"}},
+      {"non-step child of steps ends the list",
+       Steps("<step><name>a</name></step><foo/><step><name>b</name></step>"),
+       {"name=[a]"},
+       {"name=[b]"}},
       {"second attribute after type keeps the type only",
        Action("<action type=\"Click\" extra=\"1\"><group_id>5</group_id></action>"),
-       {"action type=[Click] group=0 enabled=1 status=0", "wait=3000", "timeout=60000", "locator: none"}, {}},
-      {"attribute before type stops at once", Action("<action extra=\"1\" type=\"Click\"/>"), {"action type=[] "},
+       {"action type=[Click] group=0 enabled=1 status=0", "wait=3000", "timeout=60000", "locator: none"},
+       {}},
+      {"attribute before type stops at once",
+       Action("<action extra=\"1\" type=\"Click\"/>"),
+       {"action type=[] "},
        {}},
       {"an unknown element ends the action, later actions are read",
        Action("<action type=\"Click\"><group_id>3</group_id><language>x</language><wait_time>9</wait_time>"
               "</action><action type=\"Navigate\"/>"),
-       {"type=[Click] group=3", "wait=3000", "type=[Navigate]"}, {"wait=9"}},
+       {"type=[Click] group=3", "wait=3000", "type=[Navigate]"},
+       {"wait=9"}},
       {"a non-dom child ends the doms but the locator stays",
        Action("<action><locator><window>2</window><frame>T(FRAME[0])</frame><doms><dom type=\"ID\">I(a)</dom>"
               "<x>1</x><dom type=\"Name\">N(b[0])</dom></doms><window>5</window></locator></action>"),
-       {"locator: window=2 frame=[T(FRAME[0])] {ID=I(a)}\n"}, {"N(b[0])"}},
+       {"locator: window=2 frame=[T(FRAME[0])] {ID=I(a)}\n"},
+       {"N(b[0])"}},
       {"a broken ads container is discarded",
        Action("<action><locator_of_ads_container><frame>T(FRAME[0])</frame><doms><x/></doms>"
               "</locator_of_ads_container></action>"),
-       {"ads_container: none"}, {}},
+       {"ads_container: none"},
+       {}},
       {"a dom without type takes the key before it",
        Action("<action><locator><doms><dom type=\"ID\">I(a)</dom><dom>I(b)</dom></doms></locator></action>"),
-       {"{ID=I(a)} {ID=I(b)}"}, {}},
+       {"{ID=I(a)} {ID=I(b)}"},
+       {}},
       {"the first dom without type has the empty key",
        Action("<action><locator><doms><dom>I(a)</dom><dom other=\"x\">I(b)</dom></doms></locator></action>"),
-       {"{=I(a)}\n"}, {"I(b)"}},
+       {"{=I(a)}\n"},
+       {"I(b)"}},
       {"versions", "<transaction><version>2.15</version></transaction>", {"version=2.1 "}, {}},
       {"short version", "<transaction><version>3</version></transaction>", {"version=3.0 "}, {}},
       {"empty version", "<transaction><version/></transaction>", {"version=0.0 "}, {}},
       {"numbers read like atoi and saturate",
        Action("<action><wait_time>abc</wait_time><timeout>500ms</timeout><x>99999999999</x>"
               "<y>-99999999999</y><selected_index> 7</selected_index></action>"),
-       {"wait=0", "timeout=500", "xy=2147483647,-2147483648", "selected=7"}, {}},
-      {"empty post data stays empty", Action("<action><post_data></post_data><post_data/></action>"),
-       {"post=[]"}, {}},
+       {"wait=0", "timeout=500", "xy=2147483647,-2147483648", "selected=7"},
+       {}},
+      {"empty post data stays empty",
+       Action("<action><post_data></post_data><post_data/></action>"),
+       {"post=[]"},
+       {}},
       {"flags are YES exactly, around trimmed space",
        Options("<block_popup>yes</block_popup><clear_cache> YES\n</clear_cache><run_script>Yes</run_script>"),
-       {"popup=0 cache=1 compression=0 script=0"}, {}},
+       {"popup=0 cache=1 compression=0 script=0"},
+       {}},
       {"two steps elements append in order",
        "<transaction><steps><step><name>a</name></step></steps><version>3.2</version>"
        "<steps><step><name>b</name></step></steps></transaction>",
-       {"version=3.2", "name=[a]", "name=[b]"}, {}},
+       {"version=3.2", "name=[a]", "name=[b]"},
+       {}},
       {"a second cruise replaces the first",
        "<transaction><cruise><actions><action type=\"A\"/></actions></cruise>"
        "<cruise><actions><action type=\"B\"/></actions><x/><actions><action type=\"C\"/></actions></cruise>"
        "</transaction>",
-       {"cruise\n  action type=[B]"}, {"type=[A]", "type=[C]"}},
+       {"cruise\n  action type=[B]"},
+       {"type=[A]", "type=[C]"}},
       {"custom hosts pair up in order and keep the first host of a name",
        Options("<custom_hosts><a><deamon>x.com</deamon><host>1.1.1.1</host></a><b><host>2.2.2.2</host></b>"
                "<c><deamon>x.com</deamon><host>3.3.3.3</host><other/></c><!-- c --></custom_hosts>"
                "<speed_limit>-12x</speed_limit>"),
-       {"host []=[2.2.2.2]", "host [x.com]=[1.1.1.1]", "speed=-12"}, {"3.3.3.3"}},
+       {"host []=[2.2.2.2]", "host [x.com]=[1.1.1.1]", "speed=-12"},
+       {"3.3.3.3"}},
       {"custom headers take modify",
        Options("<custom_headers modify=\"First\"><h><name>A</name><value>1</value></h><h><value>2</value></h>"
                "</custom_headers><run_java>YES</run_java>"),
-       {"java=1", "modify=[First]", "header []=[2]", "header [A]=[1]"}, {}},
+       {"java=1", "modify=[First]", "header []=[2]", "header [A]=[1]"},
+       {}},
       {"another attribute on custom headers stops the options",
-       Options("<custom_headers mode=\"x\" modify=\"All\"><h><name>A</name><value>1</value></h></custom_headers>"
-               "<run_java>YES</run_java>"),
-       {"java=0", "modify=[None]"}, {"header"}},
-      {"browser as first child", "<transaction><browser>Gecko</browser></transaction>", {"browser=[Gecko]"}, {}},
+       Options(
+           "<custom_headers mode=\"x\" modify=\"All\"><h><name>A</name><value>1</value></h></custom_headers>"
+           "<run_java>YES</run_java>"),
+       {"java=0", "modify=[None]"},
+       {"header"}},
+      {"browser as first child",
+       "<transaction><browser>Gecko</browser></transaction>",
+       {"browser=[Gecko]"},
+       {}},
       {"a list keeps the items before a stranger and the config goes on",
        Steps("<step><config><keywords><keyword>a</keyword><x>b</x><keyword>c</keyword></keywords>"
              "<slow_threshold>7</slow_threshold><bad/><first_screen_height>9</first_screen_height></config>"
              "<name>n</name></step>"),
-       {"slow=7", "height=600", "keywords: [a]\n", "name=[n]"}, {}},
-      {"key codes saturate", Action("<action><key_codes><key_code>65</key_code><key_code>4294967361</key_code>"
-                                    "</key_codes></action>"),
-       {"key_codes: 65 2147483647\n"}, {}},
+       {"slow=7", "height=600", "keywords: [a]\n", "name=[n]"},
+       {}},
+      {"key codes saturate",
+       Action("<action><key_codes><key_code>65</key_code><key_code>4294967361</key_code>"
+              "</key_codes></action>"),
+       {"key_codes: 65 2147483647\n"},
+       {}},
       {"a processing instruction is a node named by its target",
-       "<transaction><?version 3.9?><?other?></transaction>", {"failed"}, {}},
+       "<transaction><?version 3.9?><?other?></transaction>",
+       {"failed"},
+       {}},
       {"a processing instruction of an allowed name is read like that element",
-       "<transaction><?version 3.9?></transaction>", {"version=3.9 "}, {}},
+       "<transaction><?version 3.9?></transaction>",
+       {"version=3.9 "},
+       {}},
       {"CDATA beside elements is a node no place allows",
-       Steps("<step><name>a</name><![CDATA[x]]><id>b</id></step>"), {"id=[] name=[a]"}, {}},
+       Steps("<step><name>a</name><![CDATA[x]]><id>b</id></step>"),
+       {"id=[] name=[a]"},
+       {}},
       {"quoted markup characters in attributes", Action("<action type='a>b/'/>"), {"type=[a>b/]"}, {}},
-      {"nested markup inside a text element", Action("<action><value> a<i>b</i>c </value></action>"),
-       {"value=[abc]"}, {}},
+      {"nested markup inside a text element",
+       Action("<action><value> a<i>b</i>c </value></action>"),
+       {"value=[abc]"},
+       {}},
   };
   for (const ReaderCase& c : cases) {
     const std::string dump = LoadText(c.xml);
-    for (const std::string& part : c.present) EXPECT_NE(dump.find(part), std::string::npos) << c.name << "\n" << dump;
-    for (const std::string& part : c.absent) EXPECT_EQ(dump.find(part), std::string::npos) << c.name << "\n" << dump;
+    for (const std::string& part : c.present)
+      EXPECT_NE(dump.find(part), std::string::npos) << c.name << "\n" << dump;
+    for (const std::string& part : c.absent)
+      EXPECT_EQ(dump.find(part), std::string::npos) << c.name << "\n" << dump;
   }
 }
 
@@ -184,7 +231,8 @@ TEST_F(ScriptFileReaderTest, TextThatIsNoSingleWellFormedDocumentFails) {
       "<!DOCTYPE transaction><transaction/>",
       "<transaction><browser>&nbsp;</browser></transaction>",
       "<transaction><browser>a & b</browser></transaction>",
-      "<transaction><steps><step><actions><action type=\"a\" type=\"b\"/></actions></step></steps></transaction>",
+      "<transaction><steps><step><actions><action type=\"a\" "
+      "type=\"b\"/></actions></step></steps></transaction>",
       "<!-- only a comment -->",
       "<transaction/><?xml version=\"1.0\"?>",
       "<transaction><![CDATA[x]]></transaction><![CDATA[y]]>",
@@ -205,8 +253,9 @@ TEST_F(ScriptFileReaderTest, TextIsReadAsUtf8UpToTheFirstZero) {
   std::string text = "\xEF\xBB\xBF<transaction><browser>a\xFF\xC3(b&#x4E2D;&amp;</browser></transaction>";
   text += std::string(1, '\0') + "<garbage";
   EXPECT_NE(LoadText(text).find("browser=[a\xEF\xBF\xBD\xEF\xBF\xBD(b\xE4\xB8\xAD&]"), std::string::npos);
-  EXPECT_EQ(Utf8ToAnsi("\xED\xA0\x80x\xF4\x90\x80\x80\xE4\xB8"),
-            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(
+      Utf8ToAnsi("\xED\xA0\x80x\xF4\x90\x80\x80\xE4\xB8"),
+      "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(ScriptFileReaderTest, AnUnreadableFileKeepsTheScriptAndABrokenOneDropsIt) {

@@ -49,7 +49,9 @@ class ScriptModelTest : public ::testing::Test {
   }
   CAction* Action(size_t step, size_t action) { return Action(manager, step, action); }
   static CAction* Action(CScriptManager& target, size_t step, size_t action) {
-    return target.GetScriptDocument()->GetStepAt(static_cast<int>(step))->GetActionAt(static_cast<int>(action));
+    return target.GetScriptDocument()
+        ->GetStepAt(static_cast<int>(step))
+        ->GetActionAt(static_cast<int>(action));
   }
 
   testing_support::TestHome home;
@@ -88,27 +90,58 @@ TEST_F(ScriptModelTest, ReplayCursorOverGroupsDisabledActionsFailuresAndStops) {
   };
   const Case cases[] = {
       {"an enabled alternative is played once, its disabled partner never",
-       {{{1, true}, {1, false}}, {{2, true}}}, "sss", "s", "0.0=7 1.0=7 end | end"},
+       {{{1, true}, {1, false}}, {{2, true}}},
+       "sss",
+       "s",
+       "0.0=7 1.0=7 end | end"},
       {"a disabled action steps back to a disabled predecessor that has not succeeded",
-       {{{1, false}, {1, false}}}, "ss", "", "0.0=1 end | "},
+       {{{1, false}, {1, false}}},
+       "ss",
+       "",
+       "0.0=1 end | "},
       {"a disabled action steps back to a predecessor that failed",
-       {{{1, false, "Click", 3}, {1, false}}}, "ss", "", "0.0=1 end | "},
-      {"a disabled action passes a predecessor of another group", {{{1, false, "Click", 3}, {2, false}}}, "s", "",
+       {{{1, false, "Click", 3}, {1, false}}},
+       "ss",
+       "",
+       "0.0=1 end | "},
+      {"a disabled action passes a predecessor of another group",
+       {{{1, false, "Click", 3}, {2, false}}},
+       "s",
+       "",
        "end | "},
       {"a failed page load is passed over, another failed action is played again",
-       {{{1, true, "PageLoad", 3}, {2, true, "Click", 3}}}, "ss", "", "0.1=5 end | "},
+       {{{1, true, "PageLoad", 3}, {2, true, "Click", 3}}},
+       "ss",
+       "",
+       "0.1=5 end | "},
       {"page-load is compared exactly", {{{1, true, "pageload", 3}}}, "s", "", "0.0=7 ... | "},
       {"an executing page load is played again", {{{1, true, "PageLoad", 1}}}, "s", "", "0.0=7 ... | "},
-      {"first, middle and last of a step", {{{1, true}, {2, true}, {3, true}}}, "ssss", "", "0.0=3 0.1=1 0.2=5 end | "},
-      {"a complete replay leaves nothing for the next one", {{{1, true}}, {{1, true}}}, "sss", "s",
+      {"first, middle and last of a step",
+       {{{1, true}, {2, true}, {3, true}}},
+       "ssss",
+       "",
+       "0.0=3 0.1=1 0.2=5 end | "},
+      {"a complete replay leaves nothing for the next one",
+       {{{1, true}}, {{1, true}}},
+       "sss",
+       "s",
        "0.0=7 1.0=7 end | end"},
-      {"after a failure the failed action comes first", {{{1, true}, {2, true}, {3, true}}}, "sf", "ss",
+      {"after a failure the failed action comes first",
+       {{{1, true}, {2, true}, {3, true}}},
+       "sf",
+       "ss",
        "0.0=3 0.1=1 fail | 0.1=1 0.2=5 ..."},
-      {"after a stop the executing action comes first", {{{1, true}, {2, true}}}, "sx", "ss",
+      {"after a stop the executing action comes first",
+       {{{1, true}, {2, true}}},
+       "sx",
+       "ss",
        "0.0=3 0.1=5 stop | 0.1=5 end"},
       {"no steps", {}, "s", "", "end | "},
       {"steps without actions", {{}, {}}, "s", "", "end | "},
-      {"disabled actions of different groups are skipped", {{{1, false}, {2, false}}, {{3, true}}}, "ss", "",
+      {"disabled actions of different groups are skipped",
+       {{{1, false}, {2, false}}, {{3, true}}},
+       "ss",
+       "",
        "1.0=7 end | "},
   };
   for (const Case& c : cases) {
@@ -239,7 +272,9 @@ TEST(ScriptActionTest, NewActionsAndTheirSettersKeepTheirRules) {
     const char* value;
     const char* typed;
   };
-  const Case values[] = {{"$STRING(hello)", "hello"}, {"abc", "abc"}, {"$RANDOM(1,9) x", "$RANDOM(1,9) x"},
+  const Case values[] = {{"$STRING(hello)", "hello"},
+                         {"abc", "abc"},
+                         {"$RANDOM(1,9) x", "$RANDOM(1,9) x"},
                          {"$STRING()", "$STRING()"}};
   for (const Case& c : values) {
     action.SetActionValue(c.value);
@@ -268,8 +303,8 @@ TEST(ScriptDocumentTest, ChangesAnnounceAlongTheOwners) {
   step->GetActionAt(0)->GetActionLocator()->AddLocatorPair("ID", "I(x)");
   document.GetScriptOptions()->SetBlockPopup(false);
   document.SetScriptTimeout(5);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"step~2", "step~2", "action+2.0", "action~2.0", "action~2.0",
-                                                   "changed", "changed"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"step~2", "step~2", "action+2.0", "action~2.0",
+                                                  "action~2.0", "changed", "changed"}));
 
   view.calls.clear();
   auto cruise = std::make_unique<CruiseList>();
@@ -279,8 +314,8 @@ TEST(ScriptDocumentTest, ChangesAnnounceAlongTheOwners) {
   document.GetCruiseList()->InsertCruiseAction(1, std::make_unique<CAction>());
   document.SetCruiseList(nullptr);
   document.RemoveAllSteps();
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"cruise set", "cruise~0", "cruise+1", "cruise dropped", "step-2",
-                                                   "step-1", "step-0"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"cruise set", "cruise~0", "cruise+1", "cruise dropped",
+                                                  "step-2", "step-1", "step-0"}));
   EXPECT_EQ(document.GetStepAt(0), nullptr);
 }
 

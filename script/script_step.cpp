@@ -26,9 +26,7 @@ void ScriptStep::SetStepTimeout(int milliseconds) {
   NotifyStepChanged();
 }
 
-int ScriptStep::GetStepIndex() const {
-  return document_ == nullptr ? -1 : document_->IndexOfStep(this);
-}
+int ScriptStep::GetStepIndex() const { return document_ == nullptr ? -1 : document_->IndexOfStep(this); }
 
 CAction* ScriptStep::GetActionAt(int index) const {
   if (index < 0 || index >= GetActionCount()) return nullptr;
@@ -43,9 +41,7 @@ bool ScriptStep::InsertAction(int index, std::unique_ptr<CAction> action) {
   return true;
 }
 
-int ScriptStep::GetLastGroupId() const {
-  return actions_.empty() ? 0 : actions_.back()->GetActionGroupId();
-}
+int ScriptStep::GetLastGroupId() const { return actions_.empty() ? 0 : actions_.back()->GetActionGroupId(); }
 
 CAction* ScriptStep::GetGroupActions(int group, CAction** first, CAction** second) const {
   for (size_t i = 0; i < actions_.size(); ++i) {

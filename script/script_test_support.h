@@ -95,17 +95,20 @@ inline std::string DumpScriptDocument(const ScriptDocument& document) {
       << " java=" << options.GetRunJava() << " dl_activex=" << options.GetDownloadActiveX()
       << " run_activex=" << options.GetRunActiveX() << " uihandler=" << options.GetImplementDocHostUIHandler()
       << " speed=" << options.GetSpeedLimit() << " modify=[" << options.GetModify() << "]\n";
-  for (const auto& [deamon, host] : options.GetCustomHosts()) out << "  host [" << deamon << "]=[" << host << "]\n";
-  for (const auto& [name, value] : options.GetCustomHeaders()) out << "  header [" << name << "]=[" << value << "]\n";
+  for (const auto& [deamon, host] : options.GetCustomHosts())
+    out << "  host [" << deamon << "]=[" << host << "]\n";
+  for (const auto& [name, value] : options.GetCustomHeaders())
+    out << "  header [" << name << "]=[" << value << "]\n";
   for (int s = 0; s < document.GetStepCount(); ++s) {
     const ScriptStep& step = *document.GetStepAt(s);
     const StepConfig& config = *step.GetStepConfig();
-    out << "step id=[" << step.GetStepId() << "] name=[" << step.GetStepName() << "] timeout=" << step.GetStepTimeout()
-        << "\n  config data=[" << config.GetReturnData() << "] header=[" << config.GetReturnHeader()
-        << "] screenshot=[" << config.GetScreenshot() << "] scroll=" << config.GetAutoScroll()
-        << " redirect=" << config.GetAllowRedirection() << " slow=" << config.GetSlowThreshold()
-        << " slow_count=" << config.GetReturnSlowCount() << " error_count=" << config.GetReturnErrorCount()
-        << " height=" << config.GetFirstScreenHeight() << "\n";
+    out << "step id=[" << step.GetStepId() << "] name=[" << step.GetStepName()
+        << "] timeout=" << step.GetStepTimeout() << "\n  config data=[" << config.GetReturnData()
+        << "] header=[" << config.GetReturnHeader() << "] screenshot=[" << config.GetScreenshot()
+        << "] scroll=" << config.GetAutoScroll() << " redirect=" << config.GetAllowRedirection()
+        << " slow=" << config.GetSlowThreshold() << " slow_count=" << config.GetReturnSlowCount()
+        << " error_count=" << config.GetReturnErrorCount() << " height=" << config.GetFirstScreenHeight()
+        << "\n";
     DumpList(out << "  ", "filter_urls", config.GetFilterUrls());
     DumpList(out << "  ", "white_list", config.GetWhiteListUrls());
     DumpList(out << "  ", "keywords", config.GetKeywords());

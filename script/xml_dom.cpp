@@ -132,10 +132,14 @@ bool HasRepeatedAttribute(pugi::xml_node root) {
 
 std::string XmlNode::Name() const {
   switch (node_.type()) {
-    case pugi::node_pcdata: return "#text";
-    case pugi::node_cdata: return "#cdata-section";
-    case pugi::node_comment: return "#comment";
-    default: return node_.name();
+    case pugi::node_pcdata:
+      return "#text";
+    case pugi::node_cdata:
+      return "#cdata-section";
+    case pugi::node_comment:
+      return "#comment";
+    default:
+      return node_.name();
   }
 }
 
@@ -164,17 +168,22 @@ std::string XmlNode::Text() const {
 bool XmlDocument::Parse(std::string_view text) {
   document_.reset();
   if (!PrescanIsValid(text)) return false;
-  const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
-                         pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
+  const unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                         pugi::parse_wconv_attribute | pugi::parse_comments | pugi::parse_pi |
+                         pugi::parse_declaration | pugi::parse_doctype;
   if (!document_.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8)) return false;
   int elements = 0;
   for (pugi::xml_node child : document_.children()) {
     switch (child.type()) {
-      case pugi::node_element: ++elements; break;
+      case pugi::node_element:
+        ++elements;
+        break;
       case pugi::node_comment:
       case pugi::node_pi:
-      case pugi::node_declaration: break;
-      default: return false;  // a document type, text or CDATA beside the root
+      case pugi::node_declaration:
+        break;
+      default:
+        return false;  // a document type, text or CDATA beside the root
     }
   }
   return elements == 1 && !HasRepeatedAttribute(document_.document_element());

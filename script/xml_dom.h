@@ -11,12 +11,11 @@
 // XmlNode values borrow from their XmlDocument, which must outlive them.
 // Any thread, one document per thread.
 
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace script_manager {
 
