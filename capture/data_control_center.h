@@ -1,0 +1,112 @@
+#pragma once
+// DataControlCenter: the data hub. Keeps every data item of the run (captured
+// and opened), files the interception library's elements and the page
+// milestones into the current item through the play-state strategy, and
+// feeds the chart host and the data pane.
+//
+// Threads and the lock: the interception library calls the sink on its own
+// threads; everything else runs on the window thread. One re-entrant lock,
+// lock(), guards the items, the current and shown indexes, the strategy and
+// every page's fields; every operation below takes it, and whoever reads
+// items() or a page's fields elsewhere holds it. Lock order: this lock, then
+// a page's screenshot list, then the chart queue.
+//
+// Ownership: owns the strategy and the items (shared with whoever holds
+// them); borrows the three outputs.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "capture/data_item.h"
+#include "capture/output_interfaces.h"
+#include "capture/play_state_deal.h"
+#include "outside/hook/http_hook.h"
+
+namespace capture {
+
+class DataControlCenter : public IOutputBrowserInfo, public IDataListener, public IHttpElementSink {
+ public:
+  DataControlCenter();
+  ~DataControlCenter() override;
+  DataControlCenter(const DataControlCenter&) = delete;
+  DataControlCenter& operator=(const DataControlCenter&) = delete;
+
+  std::recursive_mutex& lock() const { return mutex_; }
+
+  // Wiring, window thread.
+  void SetChartOutput(IOutputBrowserInfo* output);
+  void SetDataListOutput(IUpdataHistoryDataShow* output);
+  void SetSnapShotSource(ISnapShot* source);
+  void SetCompletionListener(ICompletionListener* listener);
+  // Replaces (and deletes) the strategy.
+  void SetStrategy(std::unique_ptr<IPlayStateDeal> strategy);
+
+  // The interception library's sink: files the element when a capture
+  // period is open, else drops it with 0.
+  int OnHttpElement(const _HttpHookElementA* element) override;
+  int OnHttpElement2(const _HttpHookElementA* element) override;
+
+  // Page output, through the strategy; -1 without one.
+  int OutputElement(const _HttpHookElementA* element) override;
+  int OutputFirstScreen(int milliseconds) override;
+  int OutputStartRender(int milliseconds) override;
+  int OutputDocumentComplete(const DocumentCompleteInfo* info) override;
+  int OutputTitle(const char* title) override;
+  void ResetOutput() override {}
+
+  void OnPageFinished(int code) override;
+  void OnPageResult(const void* result) override;
+
+  // A new item made by the strategy (null without one).
+  std::shared_ptr<DataItem> NewDataItem();
+  // Removes the item (found by identity) and moves the indexes; false when
+  // it is not in the list.
+  bool RemoveDataItem(const std::shared_ptr<DataItem>& item);
+  // Appends a page to the current item and makes it that item's current page.
+  void AppendPage(std::shared_ptr<PageElement2> page);
+  // Appends an opened item; the indexes stay.
+  void AppendDataItem(std::shared_ptr<DataItem> item);
+  // The shown item's current page, or null.
+  std::shared_ptr<PageElement2> GetShownPage();
+  // The current item, or null. An index left outside the list yields null
+  // and moves to the last item.
+  std::shared_ptr<DataItem> GetCurrentDataItem();
+
+  // Takes the picture of a milestone of the current page (kinds of
+  // TimingPointKind). Called by the strategies after they store the time.
+  void CaptureMilestoneScreenshot(int kind);
+
+  // Brings the page's result record up to date with its elements when it has
+  // new data: milestone times, address, one detail per element record.
+  void FillPageResult(PageElement2& page);
+
+  // For the strategies and the panes; hold lock() while using these.
+  std::vector<std::shared_ptr<DataItem>>& items() { return items_; }
+  int current_index() const { return current_index_; }
+  int shown_index() const { return shown_index_; }
+  void set_current_index(int index) { current_index_ = index; }
+  void set_shown_index(int index) { shown_index_ = index; }
+  IPlayStateDeal* strategy() const { return strategy_.get(); }
+  IOutputBrowserInfo* chart_output() const { return chart_output_; }
+  IUpdataHistoryDataShow* data_list_output() const { return data_list_output_; }
+  ICompletionListener* completion_listener() const { return completion_listener_; }
+  // The never-set shared pointer that StorePageResult resets.
+  std::shared_ptr<void>& stored_result_holder() { return stored_result_holder_; }
+
+ private:
+  int FileDelivered(const _HttpHookElementA* element);
+
+  mutable std::recursive_mutex mutex_;
+  IOutputBrowserInfo* chart_output_ = nullptr;
+  IUpdataHistoryDataShow* data_list_output_ = nullptr;
+  ISnapShot* snapshot_source_ = nullptr;
+  ICompletionListener* completion_listener_ = nullptr;
+  std::shared_ptr<void> stored_result_holder_;
+  std::unique_ptr<IPlayStateDeal> strategy_;
+  int current_index_ = -1;
+  int shown_index_ = -1;
+  std::vector<std::shared_ptr<DataItem>> items_;
+};
+
+}  // namespace capture

@@ -1,0 +1,92 @@
+#include "capture/result_records.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "platform/text.h"
+
+namespace capture {
+namespace {
+
+std::string_view TextOrEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+}  // namespace
+
+void SetFixedText(char* field, size_t capacity, std::string_view text) {
+  std::string_view kept = platform::CutUtf8(text, capacity - 1);
+  std::memset(field, 0, capacity);
+  std::memcpy(field, kept.data(), kept.size());
+}
+
+std::string RecordText(std::string_view text) { return std::string(platform::CutUtf8(text, kMaxRecordTextBytes)); }
+
+tagHttpDetailInfo ElementToDetail(const _HttpHookElementA& element) {
+  tagHttpDetailInfo detail;
+  detail.m_pURL = RecordText(TextOrEmpty(element.url));
+  SetFixedText(detail.m_szFileType, TextOrEmpty(element.file_type));
+  SetFixedText(detail.m_szRespondCode, TextOrEmpty(element.response_code));
+  // inet_addr's reading: an address that does not parse gives all ones.
+  if (element.server_ip) detail.m_ulDNSIP = inet_addr(element.server_ip);
+  detail.m_pRequestHeader = RecordText(TextOrEmpty(element.request_header));
+  detail.m_pRespondHeader = RecordText(TextOrEmpty(element.response_header));
+  detail.m_ulDownloadSize = static_cast<uint32_t>(element.download_size);
+  detail.m_ulElementStartTime = static_cast<uint32_t>(element.start_time);
+  detail.m_lBlockTime = element.block_time;
+  detail.m_lDNSSpendTime = element.dns_time;
+  detail.m_lConnectSpendTime = element.connect_time;
+  detail.m_lSslTime = element.ssl_time;
+  detail.m_lSendSpendTime = element.send_time;
+  detail.m_lWaitTime = element.wait_time;
+  detail.m_lRecvSpendTime = element.receive_time;
+  return detail;
+}
+
+bool DetailToHookElement(const tagHttpDetailInfo& detail, OwnedHookElement& element) {
+  element.Clear();
+  bool complete = true;
+  auto set_if_present = [&](HookText which, std::string_view text) {
+    if (text.empty())
+      complete = false;
+    else
+      element.SetText(which, text);
+  };
+  set_if_present(HookText::kUrl, detail.m_pURL);
+  set_if_present(HookText::kFileType, FixedText(detail.m_szFileType));
+  set_if_present(HookText::kResponseCode, FixedText(detail.m_szRespondCode));
+  in_addr address{detail.m_ulDNSIP};
+  char dotted[INET_ADDRSTRLEN] = "0.0.0.0";
+  inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+  element.SetText(HookText::kServerIp, std::string_view(dotted));
+  set_if_present(HookText::kRequestHeader, detail.m_pRequestHeader);
+  set_if_present(HookText::kResponseHeader, detail.m_pRespondHeader);
+
+  _HttpHookElementA& record = element.numbers();
+  record.download_size = static_cast<int32_t>(detail.m_ulDownloadSize);
+  record.dns_flag = detail.m_lDNSSpendTime > 0 ? 1 : 0;
+  record.new_connection_flag = detail.m_lConnectSpendTime > 0 ? 1 : 0;
+  record.start_time = static_cast<int32_t>(detail.m_ulElementStartTime);
+  record.block_time = detail.m_lBlockTime;
+  record.dns_time = detail.m_lDNSSpendTime;
+  record.connect_time = detail.m_lConnectSpendTime;
+  record.ssl_time = detail.m_lSslTime;
+  record.send_time = detail.m_lSendSpendTime;
+  record.wait_time = detail.m_lWaitTime;
+  record.receive_time = detail.m_lRecvSpendTime;
+  return complete;
+}
+
+void FreeResultRecord(tagHttpResultNode& record) {
+  record.m_pMovedURL.clear();
+  record.m_pBaseDocumentURL.clear();
+  record.m_pCapPictureName.clear();
+  record.m_pBaseDocumentRespondHeader.clear();
+  record.m_pFirstErrorElementData.clear();
+  record.m_pFirstMostSlowElememtData.clear();
+  record.m_pFirstElementData.clear();
+  record.m_stNewAddInfo.m_pAverageInfoByDomain.clear();
+  record.m_stNewAddInfo.m_pAverageInfoByIp.clear();
+  record.m_stNewAddInfo.m_pAverageInfoByMimeType.clear();
+}
+
+}  // namespace capture
