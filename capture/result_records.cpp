@@ -16,7 +16,7 @@ std::string_view TextOrEmpty(const char* text) { return text ? std::string_view(
 void SetFixedText(char* field, size_t capacity, std::string_view text) {
   std::string_view kept = platform::CutUtf8(text, capacity - 1);
   std::memset(field, 0, capacity);
-  std::memcpy(field, kept.data(), kept.size());
+  if (!kept.empty()) std::memcpy(field, kept.data(), kept.size());
 }
 
 std::string RecordText(std::string_view text) { return std::string(platform::CutUtf8(text, kMaxRecordTextBytes)); }
