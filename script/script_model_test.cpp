@@ -14,19 +14,19 @@ using testing::WriteTextFile;
 
 // One action of a hand-made step: its group, whether it is enabled, its
 // type and the status it is given after loading.
-struct ActionSpec {
+struct ActionLayout {
   int group;
   bool enabled;
   const char* type = "Click";
   int status = 0;
 };
-using StepSpec = std::vector<ActionSpec>;
+using StepLayout = std::vector<ActionLayout>;
 
-std::string ScriptXml(const std::vector<StepSpec>& steps) {
+std::string ScriptXml(const std::vector<StepLayout>& steps) {
   std::string xml = "<transaction><steps>";
-  for (const StepSpec& step : steps) {
+  for (const StepLayout& step : steps) {
     xml += "<step><actions>";
-    for (const ActionSpec& action : step) {
+    for (const ActionLayout& action : step) {
       xml += std::string("<action type=\"") + action.type + "\"><group_id>" + std::to_string(action.group) +
              "</group_id><enabled>" + (action.enabled ? "YES" : "NO") + "</enabled></action>";
     }
@@ -38,8 +38,8 @@ std::string ScriptXml(const std::vector<StepSpec>& steps) {
 class ScriptModelTest : public ::testing::Test {
  protected:
   // Loads the steps into the manager and gives each action its status.
-  void Load(const std::vector<StepSpec>& steps) { Load(manager, steps); }
-  void Load(CScriptManager& target, const std::vector<StepSpec>& steps) {
+  void Load(const std::vector<StepLayout>& steps) { Load(manager, steps); }
+  void Load(CScriptManager& target, const std::vector<StepLayout>& steps) {
     const std::string path = (home.root() / "model.ksx").string();
     WriteTextFile(path, ScriptXml(steps));
     ASSERT_TRUE(target.LoadScriptFile(path));
@@ -83,7 +83,7 @@ std::string Replay(CScriptManager& manager, std::string_view outcomes) {
 TEST_F(ScriptModelTest, ReplayCursorOverGroupsDisabledActionsFailuresAndStops) {
   struct Case {
     const char* name;
-    std::vector<StepSpec> steps;
+    std::vector<StepLayout> steps;
     const char* first;
     const char* second;
     const char* trace;
