@@ -6,7 +6,9 @@
 // sink on threads of its own, possibly concurrently with the window thread,
 // one record per call; the record is valid only during the call. An element
 // that progresses is delivered again under the same id with more filled in.
-// After HttpDetoursDetach returns, the sink is never called again.
+// After HttpDetoursDetach returns, the sink is never called again: it (and
+// SetHttpHook) waits for a call in progress, so never call either while
+// holding a lock that the sink takes.
 
 #include "outside/hook/http_hook_element.h"
 
