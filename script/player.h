@@ -1,0 +1,109 @@
+#pragma once
+// Player: replays the loaded script action by action in the browser tabs.
+//
+// The owner (the main window) creates one Player per replay, sets its
+// callback, enters its own replay state and calls StartReplay; it deletes
+// the Player after OnReplayEnded, which may come before StartReplay
+// returns and may delete the Player inside it, whichever call ended the
+// replay (start, timer, completed document, stop). A user stop goes
+// through StopReplay.
+//
+// While running, the Player is the tab browser's listener and passes every
+// browser call on, unchanged, to the listener it replaced; it hands one
+// action at a time to the tab browser's dispatcher and waits on timer 1 of
+// its own window: an action's wait, a "PageLoad" action's timeout (the
+// tab browser reports completed documents meanwhile), or the 500 ms
+// between two keys of a "KeyEvent" action. Actions without a wait follow
+// each other at once, in a loop.
+//
+// Borrows the tab browser, the script manager (whose document must stay
+// loaded and unchanged while running) and the callback. Deleting a running
+// Player gives the tab browser back its listener without reporting an end.
+// Window thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "capture/browser_callback.h"
+#include "capture/replay_tab_browser.h"
+#include "script/alertable.h"
+#include "script/script_manager.h"
+
+namespace script_manager {
+
+enum ReplayEndCode : int {
+  kReplayPlayedToEnd = 0,  // no playable action left
+  kReplayStopped = 1,      // the user stopped
+  kReplayFailed = 2,       // an action failed
+};
+
+class IPlayerCallback {
+ public:
+  virtual ~IPlayerCallback() = default;
+  // The last thing a replay does; the Player may be deleted here.
+  virtual void OnReplayEnded(int code) = 0;
+};
+
+class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, public Alertable {
+ public:
+  static constexpr uintptr_t kWaitTimerId = 1;
+
+  explicit Player(WindowTimers* timers = nullptr);
+  ~Player() override;
+
+  void SetPlayerCallback(IPlayerCallback* callback) { callback_ = callback; }
+  // False, changing nothing, while running or without browser or manager.
+  // Otherwise plays the first action (and any that follow without a wait)
+  // and returns true; the replay may have ended already.
+  bool StartReplay(capture::IReplayTabBrowser* browser, CScriptManager* manager);
+  // The user's stop: ends with kReplayStopped; the action being played
+  // keeps its executing status. Nothing while idle.
+  void StopReplay();
+  bool IsRunning() const { return running_; }
+
+  CAction* GetCurrentAction() const { return current_action_; }
+  // 0 while no wait timer is set.
+  uintptr_t GetTimerId() const { return timer_id_; }
+
+  void OnBeforeNewTab(bool opened_by_request, const std::string& address, bool* veto) override;
+  void OnBeforeNavigate(int tab, const std::string& address, bool* cancel) override;
+  void OnDocumentComplete(int tab, const std::string& address, int milliseconds) override;
+  void OnBrowserTabRemoved(int tab) override;
+
+  // Ends the wait of the pending "PageLoad" action when the document is the
+  // one its locator names (tab and frame path, compared exactly); a pending
+  // action without a locator never matches.
+  void OnReplayDocumentLoaded(int tab,
+                              const std::function<std::optional<std::string>()>& frame_path) override;
+
+ protected:
+  void OnTimer(unsigned id) override;
+
+ private:
+  // What a played action leaves the replay in.
+  enum class Outcome { kWaiting, kEnded, kNextAction };
+
+  void PlayNextAction();
+  Outcome PlayAction();
+  Outcome PlayQueuedAction();
+  Outcome WaitFor(int milliseconds);
+  void KillWaitTimer();
+  void ReleaseTabBrowser();
+  void EndReplay(int code);
+
+  IBrowserCallback* previous_listener_ = nullptr;
+  IPlayerCallback* callback_ = nullptr;
+  capture::IReplayTabBrowser* browser_ = nullptr;
+  CScriptManager* manager_ = nullptr;
+  ScriptStep* current_step_ = nullptr;
+  CAction* current_action_ = nullptr;
+  bool running_ = false;
+  uintptr_t timer_id_ = 0;
+  std::vector<std::shared_ptr<CAction>> key_queue_;
+  // Expires with the Player: a dispatch reaches the owner through the
+  // browser callbacks, and the owner may stop and delete the Player there.
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+};
+
+}  // namespace script_manager
