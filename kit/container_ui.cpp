@@ -37,8 +37,8 @@ int CContainerUI::GetItemIndex(CControlUI* control) const {
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
-  int from = GetItemIndex(control);
-  if (from < 0 || index < 0 || index >= static_cast<int>(items_.size())) return false;
+  int from = CContainerUI::GetItemIndex(control);
+  if (from < 0 || index < 0 || index >= ItemCount()) return false;
   auto moved = std::move(items_[from]);
   items_.erase(items_.begin() + from);
   items_.insert(items_.begin() + index, std::move(moved));
@@ -46,12 +46,12 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
   return true;
 }
 
-int CContainerUI::GetCount() const { return static_cast<int>(items_.size()); }
+int CContainerUI::GetCount() const { return ItemCount(); }
 
 bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-  if (control == nullptr || index < 0 || index > GetCount()) return false;
+  if (control == nullptr || index < 0 || index > ItemCount()) return false;
   items_.insert(items_.begin() + index, std::unique_ptr<CControlUI>(control));
   if (manager_ != nullptr) {
     manager_->InitControls(control, this);
@@ -75,12 +75,12 @@ bool CContainerUI::RemoveAt(int index) {
 }
 
 void CContainerUI::RemoveAll() {
-  while (!items_.empty()) RemoveAt(GetCount() - 1);
+  while (!items_.empty()) CContainerUI::RemoveAt(ItemCount() - 1);
   NeedUpdate();
 }
 
 std::unique_ptr<CControlUI> CContainerUI::TakeAt(int index) {
-  if (index < 0 || index >= GetCount()) return nullptr;
+  if (index < 0 || index >= ItemCount()) return nullptr;
   std::unique_ptr<CControlUI> taken = std::move(items_[index]);
   items_.erase(items_.begin() + index);
   if (manager_ != nullptr) manager_->ReapObjects(taken.get());
@@ -152,7 +152,7 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
     if (bar == nullptr) continue;
     if (CControlUI* found = bar->FindControl(proc, data, flags)) return found;
   }
-  const int count = GetCount();
+  const int count = ItemCount();
   if ((flags & UIFIND_TOPFIRST) != 0) {
     for (int i = count - 1; i >= 0; --i) {
       CControlUI* item = items_[i].get();
@@ -193,8 +193,9 @@ RECT CContainerUI::GetInnerRect(const RECT& rc) const {
 }
 
 void CContainerUI::SetFloatPos(int index) {
-  CControlUI* item = GetItemAt(index);
-  if (item == nullptr || !item->IsVisible() || !item->IsFloat()) return;
+  if (index < 0 || index >= ItemCount()) return;
+  CControlUI* item = items_[index].get();
+  if ( !item->IsVisible() || !item->IsFloat()) return;
   SIZE xy = item->GetFixedXY();
   SIZE size{item->GetFixedWidth(), item->GetFixedHeight()};
   RECT rc{rc_item_.left + xy.cx, rc_item_.top + xy.cy, rc_item_.left + xy.cx + size.cx,
@@ -206,7 +207,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   if (items_.empty()) return;
   RECT inner = GetInnerRect(rc);
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < ItemCount(); ++i) {
     CControlUI* item = items_[i].get();
     if (!item->IsVisible()) continue;
     if (item->IsFloat()) {
@@ -542,7 +543,7 @@ void CContainerUI::LayoutInLine(RECT rc, bool vertical) {
 
   std::vector<LineSlot> slots;
   int fixed_total = 0;
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < ItemCount(); ++i) {
     CControlUI* item = items_[i].get();
     if (!item->IsVisible()) continue;
     if (item->IsFloat()) {

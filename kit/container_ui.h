@@ -92,6 +92,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetHorizontalScrollBar(CScrollBarUI* bar);
 
  protected:
+  // The children this container itself holds (the overridable GetCount
+  // may answer for something else, such as a list's rows).
+  int ItemCount() const { return static_cast<int>(items_.size()); }
   // The inner area: the position less the inset and the visible scroll bars.
   RECT GetInnerRect(const RECT& rc) const;
   // Places float children relative to rc (the container's position).

@@ -10,8 +10,9 @@
 namespace DuiLib {
 
 CListUI::CListUI() : header_(new CListHeaderUI()), body_(new CListBodyUI(this)) {
-  CVerticalLayoutUI::Add(header_);
-  CVerticalLayoutUI::Add(body_);
+  // Qualified calls: our own AddAt would route them into the body.
+  CContainerUI::AddAt(header_, 0);
+  CContainerUI::AddAt(body_, 1);
   info_.rcTextPadding = RECT{4, 0, 4, 0};
 }
 

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/button_ui.h"
+#include "kit/dialog_builder.h"
+#include "kit/menu_ui.h"
+#include "kit/paint_manager_ui.h"
+#include "kit/scroll_bar_ui.h"
+#include "kit/test_skin.h"
+#include "kit/vertical_layout_ui.h"
+#include "testing/test_home.h"
+
+namespace DuiLib {
+namespace {
+
+using kit_testing::PixelAt;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kHot = 0xFF00FF00;
+
+const char kMainLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="300,200" caption="0,0,0,30">
+  <Font name="Noto Sans CJK SC" size="16" default="true"/>
+  <Default name="Button" value="textcolor=&quot;#FF112233&quot; hotbkcolor=&quot;#FF00FF00&quot;"/>
+  <Default name="VScrollBar" value="width=&quot;9&quot;"/>
+  <Default name="RowStyle" value="height=&quot;33&quot; bkcolor=&quot;#FF010203&quot;"/>
+  <VerticalLayout name="root" bkcolor="#FFFFFFFF">
+    <Label name="title" text="页面分析" height="40" textcolor="#FF000000"/>
+    <HorizontalLayout height="40">
+      <Button name="ok" text="OK" width="100"/>
+      <Control name="pic" width="10" height="10" bkimage="file='sheet.png' source='10,0,20,10'"/>
+      <Control name="whole" width="20" height="10" bkimage="sheet.png"/>
+      <Gauge name="custom" width="30"/>
+      <Mystery name="dropped"><Button name="inside_dropped"/></Mystery>
+    </HorizontalLayout>
+    <VerticalLayout name="list" vscrollbar="true"/>
+  </VerticalLayout>
+</Window>
+)";
+
+const char kMenuLayout[] = R"(<Window>
+  <Menu name="menu">
+    <MenuElement name="open" text="打开" id="40005"/>
+    <MenuElement name="tools" text="工具">
+      <MenuElement name="md5" text="MD5" id=" 40030x"/>
+    </MenuElement>
+    <MenuElement name="plain" text="无"/>
+  </Menu>
+</Window>)";
+
+// The program's own tag, as a program's factory answers it.
+class GaugeUI : public CControlUI {
+ public:
+  std::string_view GetClass() const override { return "GaugeUI"; }
+};
+
+class Factory : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(std::string_view class_name) override {
+    asked.emplace_back(class_name);
+    if (class_name == "Gauge") return new GaugeUI();
+    return nullptr;
+  }
+  std::vector<std::string> asked;
+};
+
+class SkinArchive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = home_.root() / "UI";
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(kit_testing::WriteZip(folder_ / "gray.zip",
+                                      {{"Skin.xml", kMainLayout},
+                                       {"menus/DataMenu.xml", kMenuLayout},
+                                       {"sheet.png", kit_testing::TwoColourPng(20, 10, 10, kRed, kBlue)},
+                                       {"broken.xml", "<Window><VerticalLayout><Button></Window>"},
+                                       {"empty.xml", "<Window size='10,10'><Font name='x'/></Window>"}}));
+    CPaintManagerUI::SetResourcePath(folder_.string());
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip("gray.zip"));
+  }
+
+  // Builds Skin.xml into the manager at 300 x 200.
+  void BuildMain() {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create("Skin.xml", &factory_, &manager_);
+    ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
+    manager_.AttachDialog(root);
+    SIZE size = manager_.GetInitSize();
+    manager_.SetClientSize(size.cx, size.cy);
+  }
+
+  testing_support::TestHome home_;
+  std::filesystem::path folder_;
+  Factory factory_;
+  CPaintManagerUI manager_;
+};
+
+TEST_F(SkinArchive, BuildsTheWindowFromTheArchive) {
+  BuildMain();
+  EXPECT_EQ(manager_.GetInitSize(), (SIZE{300, 200}));
+  EXPECT_EQ(manager_.GetCaptionRect(), (RECT{0, 0, 0, 30}));
+  EXPECT_NE(manager_.FindControl("title"), nullptr);
+  EXPECT_EQ(manager_.FindControl("title")->GetText(), "页面分析");
+  EXPECT_EQ(manager_.FindControl("ok")->GetClass(), "ButtonUI");
+  // Found from its container as well as from the window.
+  CControlUI* root = manager_.FindControl("root");
+  EXPECT_EQ(manager_.FindSubControlByName(root, "pic"), manager_.FindControl("pic"));
+}
+
+TEST_F(SkinArchive, UnknownTagsReachTheFactoryAndOthersAreLeftOut) {
+  BuildMain();
+  EXPECT_EQ(manager_.FindControl("custom")->GetClass(), "GaugeUI");
+  EXPECT_EQ(manager_.FindControl("dropped"), nullptr);
+  EXPECT_EQ(manager_.FindControl("inside_dropped"), nullptr);
+  // The kit's own tags never reach the program.
+  EXPECT_EQ(factory_.asked, (std::vector<std::string>{"Gauge", "Mystery"}));
+}
+
+TEST_F(SkinArchive, DefaultAttributeListsApply) {
+  BuildMain();
+  auto* ok = static_cast<CButtonUI*>(manager_.FindControl("ok"));
+  EXPECT_EQ(ok->GetTextColor(), 0xFF112233u);
+  // A named list is the program's to apply.
+  CControlUI* row = new CControlUI();
+  row->ApplyAttributeList(manager_.GetDefaultAttributeList("RowStyle"));
+  EXPECT_EQ(row->GetFixedHeight(), 33);
+  EXPECT_EQ(row->GetBkColor(), 0xFF010203u);
+  static_cast<CVerticalLayoutUI*>(manager_.FindControl("list"))->Add(row);
+  // Scroll bars take their own default list.
+  EXPECT_EQ(static_cast<CVerticalLayoutUI*>(manager_.FindControl("list"))->GetVerticalScrollBar()->GetFixedWidth(), 9);
+}
+
+TEST_F(SkinArchive, BrokenOrEmptyLayoutsAreRefused) {
+  for (const char* name : {"broken.xml", "empty.xml", "missing.xml", "../Skin.xml"}) {
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(name, &factory_, &manager_), nullptr) << name;
+    EXPECT_FALSE(builder.GetLastErrorMessage().empty()) << name;
+  }
+}
+
+TEST_F(SkinArchive, MenusCarryCommandIdsAndNestedItems) {
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create("menus\\DataMenu.xml", nullptr, &manager_));
+  ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
+  auto* menu = static_cast<CMenuUI*>(root->GetInterface("Menu"));
+  ASSERT_NE(menu, nullptr);
+  auto items = menu->GetMenuItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0]->GetCommandId(), 40005);
+  EXPECT_FALSE(items[0]->HasSubMenu());
+  ASSERT_TRUE(items[1]->HasSubMenu());
+  EXPECT_EQ(items[1]->GetSubMenuItems()[0]->GetCommandId(), 40030);  // read as atoi reads it
+  EXPECT_FALSE(items[1]->GetSubMenuItems()[0]->IsVisible());
+  EXPECT_EQ(items[2]->GetCommandId(), 0);
+}
+
+TEST_F(SkinArchive, PaintsOffscreenWithImagesStatesAndChineseText) {
+  BuildMain();
+  cairo_surface_t* surface = manager_.RenderToSurface();
+  ASSERT_EQ(cairo_surface_write_to_png(surface, (home_.root() / "window.png").c_str()), CAIRO_STATUS_SUCCESS);
+  // The window starts white; the title's glyphs leave dark pixels.
+  EXPECT_EQ(PixelAt(surface, 299, 199), kWhite);
+  EXPECT_GT(kit_testing::CountPixelsOtherThan(surface, 0, 0, 150, 40, kWhite), 50);
+  // "pic" shows only the blue half of the sheet; "whole" shows both halves.
+  const RECT pic = manager_.FindControl("pic")->GetPos();
+  EXPECT_EQ(PixelAt(surface, pic.left + 2, pic.top + 2), kBlue);
+  EXPECT_EQ(PixelAt(surface, pic.right - 1, pic.bottom - 1), kBlue);
+  const RECT whole = manager_.FindControl("whole")->GetPos();
+  EXPECT_EQ(PixelAt(surface, whole.left + 1, whole.top + 1), kRed);
+  EXPECT_EQ(PixelAt(surface, whole.right - 1, whole.top + 1), kBlue);
+  const RECT ok = manager_.FindControl("ok")->GetPos();
+  EXPECT_EQ(PixelAt(surface, ok.left + 2, ok.top + 2), kWhite);
+  cairo_surface_destroy(surface);
+
+  // The mouse over the button makes it hot: its hot background shows.
+  manager_.HandleInput(InputEvent{InputKind::MouseMove, POINT{ok.left + 5, ok.top + 5}});
+  EXPECT_FALSE(IsRectEmpty(manager_.TakeInvalidRect()));
+  surface = manager_.RenderToSurface();
+  EXPECT_EQ(PixelAt(surface, ok.left + 2, ok.top + 2), kHot);
+  // The button's text is drawn over it.
+  EXPECT_GT(kit_testing::CountPixelsOtherThan(surface, ok.left, ok.top, ok.right, ok.bottom, kHot), 10);
+  cairo_surface_destroy(surface);
+}
+
+TEST_F(SkinArchive, ReadsFromAFolderWhenThereIsNoArchive) {
+  std::ofstream(folder_ / "Plain.xml") << "<Window size='5,6'><Label name='x'/></Window>";
+  CPaintManagerUI::SetResourcePath(folder_.string());
+  EXPECT_FALSE(CPaintManagerUI::SetResourceZip("absent.zip"));
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create("plain.xml", nullptr, &manager_));  // any case
+  ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
+  EXPECT_EQ(root->GetName(), "x");
+}
+
+}  // namespace
+}  // namespace DuiLib
