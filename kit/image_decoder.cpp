@@ -1,35 +1,38 @@
 #include "kit/image_decoder.h"
 
-#include <cstring>
+#include "platform/image/image.h"
 
 namespace DuiLib {
-namespace {
-
-struct ByteReader {
-  const std::string* bytes;
-  size_t at;
-};
-
-cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length) {
-  auto* reader = static_cast<ByteReader*>(closure);
-  if (reader->at + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, reader->bytes->data() + reader->at, length);
-  reader->at += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
 
 cairo_surface_t* DecodeImageBytes(const std::string& bytes, bool* has_alpha) {
-  static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 4) != 0) return nullptr;
-  ByteReader reader{&bytes, 0};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(&ReadBytes, &reader);
+  std::optional<image::Bitmap> bitmap = image::DecodeImage(bytes);
+  if (!bitmap || bitmap->empty()) return nullptr;
+  const bool alpha = bitmap->format() == image::PixelFormat::kRgba;
+  const int width = bitmap->width();
+  const int height = bitmap->height();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  if (has_alpha != nullptr) *has_alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int channels = bitmap->channels();
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = bitmap->row(y);
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x, in += channels) {
+      // cairo keeps colour premultiplied by alpha.
+      const uint32_t a = alpha ? in[3] : 255;
+      const uint32_t r = (in[0] * a + 127) / 255;
+      const uint32_t g = (in[1] * a + 127) / 255;
+      const uint32_t b = (in[2] * a + 127) / 255;
+      out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  if (has_alpha != nullptr) *has_alpha = alpha;
   return surface;
 }
 

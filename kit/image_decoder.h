@@ -1,7 +1,7 @@
 #pragma once
-// Turns the bytes of a PNG or JPEG file into a cairo image (ARGB32,
-// premultiplied). Null when the bytes are no image we can read; *has_alpha
-// tells whether the file carried transparency.
+// Turns the bytes of a PNG or JPEG file (through the image module) into a
+// cairo image (ARGB32, premultiplied). Null when the bytes are no image we
+// can read; *has_alpha tells whether the file carried transparency.
 
 #include <cairo.h>
 
