@@ -227,7 +227,12 @@ void CContainerUI::DoPaint(cairo_t* cr, const RECT& rcPaint) {
   cairo_save(cr);
   cairo_rectangle(cr, rcTemp.left, rcTemp.top, RectWidth(rcTemp), RectHeight(rcTemp));
   cairo_clip(cr);
-  CControlUI::DoPaint(cr, rcPaint);
+  // The border goes over the children, so that they cannot hide it.
+  rc_paint_ = rcTemp;
+  PaintBkColor(cr);
+  PaintBkImage(cr);
+  PaintStatusImage(cr);
+  PaintText(cr);
 
   if (!items_.empty()) {
     RECT inner = GetInnerRect(rc_item_);
@@ -253,6 +258,7 @@ void CContainerUI::DoPaint(cairo_t* cr, const RECT& rcPaint) {
   for (CScrollBarUI* bar : {vertical_bar_.get(), horizontal_bar_.get()}) {
     if (bar != nullptr && bar->IsVisible()) bar->DoPaint(cr, rcTemp);
   }
+  PaintBorder(cr);
   cairo_restore(cr);
 }
 
