@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/list_item_support.h"
 #include "kit/paint_manager_ui.h"
 #include "kit/render_engine.h"
 #include "platform/text.h"
@@ -27,8 +28,8 @@ bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 bool CComboUI::AddAt(CControlUI* control, int index) {
   if (!CContainerUI::AddAt(control, index)) return false;
   if (auto* item = static_cast<IListItemUI*>(control->GetInterface("ListItem"))) item->SetOwner(this);
-  if (cur_sel_ >= index) ++cur_sel_;
-  Reindex(index);
+  ShiftSelectionAfterInsert(cur_sel_, index);
+  ReindexListItems(*this, index);
   return true;
 }
 
@@ -39,24 +40,14 @@ bool CComboUI::Remove(CControlUI* control) {
 
 bool CComboUI::RemoveAt(int index) {
   if (!CContainerUI::RemoveAt(index)) return false;
-  if (index == cur_sel_) {
-    cur_sel_ = -1;
-  } else if (index < cur_sel_) {
-    --cur_sel_;
-  }
-  Reindex(index);
+  ShiftSelectionAfterRemove(cur_sel_, index);
+  ReindexListItems(*this, index);
   return true;
 }
 
 void CComboUI::RemoveAll() {
   cur_sel_ = -1;
   CContainerUI::RemoveAll();
-}
-
-void CComboUI::Reindex(int from) {
-  for (int i = std::max(0, from); i < GetCount(); ++i) {
-    if (auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface("ListItem"))) item->SetIndex(i);
-  }
 }
 
 const std::string& CComboUI::GetText() const {
@@ -72,19 +63,7 @@ bool CComboUI::SelectItem(int index, bool take_focus) {
   }
   if (index == cur_sel_) return true;
   int old = cur_sel_;
-  if (CControlUI* previous = GetItemAt(old)) {
-    if (auto* item = static_cast<IListItemUI*>(previous->GetInterface("ListItem"))) {
-      cur_sel_ = -1;
-      item->Select(false);
-    }
-  }
-  cur_sel_ = -1;
-  CControlUI* control = GetItemAt(index);
-  if (control == nullptr) return false;
-  auto* item = static_cast<IListItemUI*>(control->GetInterface("ListItem"));
-  if (item == nullptr) return false;
-  cur_sel_ = index;
-  item->Select(true);
+  if (!MoveListSelection(*this, cur_sel_, index)) return false;
   if (take_focus) SetFocus();
   Invalidate();
   if (manager_ != nullptr) manager_->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(index), old);

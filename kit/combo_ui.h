@@ -53,8 +53,6 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   void SetAttribute(std::string_view name, std::string_view value) override;
 
  protected:
-  void Reindex(int from);
-
   int cur_sel_ = -1;
   TListInfoUI info_;
   IComboDropDown* drop_down_ = nullptr;

@@ -396,33 +396,23 @@ void CContainerUI::AdoptScrollBar(CScrollBarUI* bar) {
   }
 }
 
-void CContainerUI::SetVerticalScrollBar(CScrollBarUI* bar) {
-  if (vertical_bar_ && manager_ != nullptr) {
-    manager_->ReapObjects(vertical_bar_.get());
-    vertical_bar_->parent_ = nullptr;
-    manager_->AddDelayedCleanup(std::move(vertical_bar_));
+void CContainerUI::ReplaceScrollBar(std::unique_ptr<CScrollBarUI>& slot, CScrollBarUI* bar, bool horizontal) {
+  if (slot && manager_ != nullptr) {
+    manager_->ReapObjects(slot.get());
+    slot->parent_ = nullptr;
+    manager_->AddDelayedCleanup(std::move(slot));
   }
-  vertical_bar_.reset(bar);
+  slot.reset(bar);
   if (bar != nullptr) {
-    bar->SetHorizontal(false);
+    bar->SetHorizontal(horizontal);
     AdoptScrollBar(bar);
   }
   NeedUpdate();
 }
 
-void CContainerUI::SetHorizontalScrollBar(CScrollBarUI* bar) {
-  if (horizontal_bar_ && manager_ != nullptr) {
-    manager_->ReapObjects(horizontal_bar_.get());
-    horizontal_bar_->parent_ = nullptr;
-    manager_->AddDelayedCleanup(std::move(horizontal_bar_));
-  }
-  horizontal_bar_.reset(bar);
-  if (bar != nullptr) {
-    bar->SetHorizontal(true);
-    AdoptScrollBar(bar);
-  }
-  NeedUpdate();
-}
+void CContainerUI::SetVerticalScrollBar(CScrollBarUI* bar) { ReplaceScrollBar(vertical_bar_, bar, false); }
+
+void CContainerUI::SetHorizontalScrollBar(CScrollBarUI* bar) { ReplaceScrollBar(horizontal_bar_, bar, true); }
 
 void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
   if (scroll_processing_) return;

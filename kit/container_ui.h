@@ -117,6 +117,7 @@ class CContainerUI : public CControlUI, public IContainerUI {
 
  private:
   void AdoptScrollBar(CScrollBarUI* bar);
+  void ReplaceScrollBar(std::unique_ptr<CScrollBarUI>& slot, CScrollBarUI* bar, bool horizontal);
   void ReleaseRemoved(std::unique_ptr<CControlUI> control);
 };
 

@@ -79,14 +79,16 @@ class Input : public ::testing::Test {
     Send(InputKind::ButtonUp, pt);
   }
   void Key(int code, WORD modifiers = 0) {
-    InputEvent e{InputKind::KeyDown};
+    InputEvent e;
+    e.kind = InputKind::KeyDown;
     e.keyCode = code;
     e.modifiers = modifiers;
     manager_.HandleInput(e);
   }
   void Type(const std::u32string& text) {
     for (char32_t c : text) {
-      InputEvent e{InputKind::Char};
+      InputEvent e;
+      e.kind = InputKind::Char;
       e.character = c;
       manager_.HandleInput(e);
     }

@@ -1,5 +1,7 @@
 #include "kit/list_item_support.h"
 
+#include <algorithm>
+
 #include "kit/paint_manager_ui.h"
 #include "kit/render_engine.h"
 
@@ -99,6 +101,44 @@ DWORD ListItemTextColor(CControlUI* row, const ListItemState& state) {
     color = info->dwHotTextColor;
   }
   return color != 0 ? color : fallback;
+}
+
+namespace {
+IListItemUI* AsListItem(CControlUI* control) {
+  return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem")) : nullptr;
+}
+}  // namespace
+
+void ReindexListItems(const IContainerUI& rows, int from) {
+  for (int i = std::max(0, from); i < rows.GetCount(); ++i) {
+    if (IListItemUI* item = AsListItem(rows.GetItemAt(i))) item->SetIndex(i);
+  }
+}
+
+bool MoveListSelection(const IContainerUI& rows, int& cur_sel, int index) {
+  if (IListItemUI* previous = AsListItem(rows.GetItemAt(cur_sel))) {
+    cur_sel = -1;
+    previous->Select(false);
+  }
+  cur_sel = -1;
+  CControlUI* control = rows.GetItemAt(index);
+  IListItemUI* item = AsListItem(control);
+  if (item == nullptr || !control->IsVisible() || !control->IsEnabled()) return false;
+  cur_sel = index;
+  item->Select(true);
+  return true;
+}
+
+void ShiftSelectionAfterInsert(int& cur_sel, int index) {
+  if (cur_sel >= index) ++cur_sel;
+}
+
+void ShiftSelectionAfterRemove(int& cur_sel, int index) {
+  if (index == cur_sel) {
+    cur_sel = -1;
+  } else if (index < cur_sel) {
+    --cur_sel;
+  }
 }
 
 }  // namespace DuiLib

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/list_header_ui.h"
+#include "kit/list_item_support.h"
 #include "kit/paint_manager_ui.h"
 #include "kit/scroll_bar_ui.h"
 #include "platform/text.h"
@@ -54,7 +55,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   if (control->GetInterface("ListHeaderItem") != nullptr) return header_->Add(control);
   if (!body_->AddAt(control, index)) return false;
   if (auto* item = static_cast<IListItemUI*>(control->GetInterface("ListItem"))) item->SetOwner(this);
-  if (cur_sel_ >= index) ++cur_sel_;
+  ShiftSelectionAfterInsert(cur_sel_, index);
   Reindex(index);
   return true;
 }
@@ -66,11 +67,7 @@ bool CListUI::Remove(CControlUI* control) {
 
 bool CListUI::RemoveAt(int index) {
   if (!body_->RemoveAt(index)) return false;
-  if (index == cur_sel_) {
-    cur_sel_ = -1;
-  } else if (index < cur_sel_) {
-    --cur_sel_;
-  }
+  ShiftSelectionAfterRemove(cur_sel_, index);
   Reindex(index);
   return true;
 }
@@ -80,30 +77,14 @@ void CListUI::RemoveAll() {
   body_->RemoveAll();
 }
 
-void CListUI::Reindex(int from) {
-  for (int i = std::max(0, from); i < GetCount(); ++i) {
-    if (auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface("ListItem"))) item->SetIndex(i);
-  }
-}
+void CListUI::Reindex(int from) { ReindexListItems(*body_, from); }
 
 bool CListUI::SelectItem(int index, bool take_focus) {
   if (index == cur_sel_) return true;
   int old = cur_sel_;
-  if (CControlUI* previous = GetItemAt(old)) {
-    if (auto* item = static_cast<IListItemUI*>(previous->GetInterface("ListItem"))) {
-      cur_sel_ = -1;
-      item->Select(false);
-    }
-  }
-  cur_sel_ = -1;
-  CControlUI* control = GetItemAt(index);
-  if (control == nullptr) return false;
-  auto* item = static_cast<IListItemUI*>(control->GetInterface("ListItem"));
-  if (item == nullptr || !control->IsVisible() || !control->IsEnabled()) return false;
-  cur_sel_ = index;
-  item->Select(true);
+  if (!MoveListSelection(*body_, cur_sel_, index)) return false;
   EnsureVisible(index);
-  if (take_focus) control->SetFocus();
+  if (take_focus) GetItemAt(index)->SetFocus();
   if (manager_ != nullptr) manager_->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(index), old);
   return true;
 }

@@ -62,7 +62,9 @@ TEST(NotifyPump, RoutesByTypeAndControlNameThenBaseMap) {
     pane.calls.clear();
     TNotifyUI msg = Message(c.type, c.sender);
     EXPECT_EQ(pane.NotifyPump(msg), c.handled) << c.type;
-    if (c.call != nullptr) EXPECT_EQ(pane.calls, std::vector<std::string>{c.call}) << c.type;
+    if (c.call != nullptr) {
+      EXPECT_EQ(pane.calls, std::vector<std::string>{c.call}) << c.type;
+    }
   }
 }
 

@@ -186,14 +186,7 @@ void CPaintManagerUI::ForgetControl(CControlUI* control) {
   if (focus_ == control) focus_ = nullptr;
   if (capture_ == control) capture_ = nullptr;
   if (click_ == control) click_ = nullptr;
-  for (auto it = timers_.begin(); it != timers_.end();) {
-    if (it->control == control) {
-      if (host_ != nullptr) host_->StopTimer(it->key);
-      it = timers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  KillTimer(control);
   for (auto& [name, group] : option_groups_) {
     std::erase_if(group, [control](COptionUI* o) { return static_cast<CControlUI*>(o) == control; });
   }
