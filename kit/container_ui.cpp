@@ -58,7 +58,11 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   } else {
     control->SetManager(nullptr, this, false);
   }
-  if (IsVisible()) NeedUpdate();
+  if (IsVisible()) {
+    NeedUpdate();
+  } else {
+    control->SetInternVisible(false);
+  }
   return true;
 }
 

@@ -86,7 +86,9 @@ TImageInfo::~TImageInfo() { cairo_surface_destroy(surface); }
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
-  // Controls call back into the manager while they die.
+  // Controls call back into the manager while they die; the window that
+  // hosted us may already be half gone, so it hears nothing more.
+  host_ = nullptr;
   dispatch_depth_ = 1;
   root_.reset();
   delayed_cleanup_.clear();
