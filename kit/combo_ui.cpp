@@ -80,6 +80,44 @@ bool CComboUI::Activate() {
   return true;
 }
 
+int CComboUI::PlaceDropDownItems(const RECT& area, int scroll) {
+  int top = area.top - scroll;
+  for (int i = 0; i < GetCount(); ++i) {
+    CControlUI* item = GetItemAt(i);
+    if (!item->IsVisible()) continue;
+    const int height = item->GetFixedHeight() > 0 ? item->GetFixedHeight() : 24;
+    item->SetPos(RECT{area.left, top, area.right, top + height}, false);
+    top += height;
+  }
+  return top + scroll - area.top;  // the height of all items
+}
+
+void CComboUI::PaintDropDownItems(cairo_t* cr, const RECT& area) {
+  cairo_save(cr);
+  cairo_rectangle(cr, area.left, area.top, RectWidth(area), RectHeight(area));
+  cairo_clip(cr);
+  for (int i = 0; i < GetCount(); ++i) {
+    CControlUI* item = GetItemAt(i);
+    if (item->IsVisible()) item->DoPaint(cr, area);
+  }
+  cairo_restore(cr);
+}
+
+int CComboUI::DropDownItemAt(POINT pt) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    CControlUI* item = GetItemAt(i);
+    if (item->IsVisible() && PtInRect(item->GetPos(), pt)) return i;
+  }
+  return -1;
+}
+
+void CComboUI::ClickDropDownItem(int index) {
+  CControlUI* item = GetItemAt(index);
+  if (item == nullptr || !item->IsEnabled()) return;
+  if (manager_ != nullptr) manager_->SendNotify(item, DUI_MSGTYPE_ITEMCLICK);
+  SelectItem(index);
+}
+
 void CComboUI::SetPos(RECT rc, bool needInvalidate) {
   // The items live in the drop-down; here only the box is placed.
   CControlUI::SetPos(rc, needInvalidate);

@@ -45,6 +45,16 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   const std::string& GetDropBoxAttributeList() const { return drop_box_attributes_; }
   SIZE GetDropBoxSize() const { return drop_box_size_; }
 
+  // The drop-down's side: the window showing the list lays the items out in
+  // its own area (top to bottom, each at its fixed height or 24, shifted up
+  // by `scroll`), paints them there, finds the item under a point (-1 for
+  // none) and reports a click on one ("itemclick" from the item, then the
+  // selection).
+  int PlaceDropDownItems(const RECT& area, int scroll);
+  void PaintDropDownItems(cairo_t* cr, const RECT& area);
+  int DropDownItemAt(POINT pt) const;
+  void ClickDropDownItem(int index);
+
   void SetPos(RECT rc, bool needInvalidate = true) override;
   void DoPaint(cairo_t* cr, const RECT& rcPaint) override;
   void PaintStatusImage(cairo_t* cr) override;

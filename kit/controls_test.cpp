@@ -113,6 +113,24 @@ TEST(Combo, SelectingShowsTheItemAndClosesTheDropDown) {
   EXPECT_EQ(w.seen.back().pSender, combo);
   combo->Activate();
   EXPECT_EQ(w.seen.back().sType, "dropdown");
+
+  // The drop-down window lays out, paints and clicks the items in its own area.
+  EXPECT_EQ(combo->PlaceDropDownItems(RECT{0, 0, 150, 40}, 10), 48);
+  EXPECT_EQ(combo->DropDownItemAt(POINT{5, 2}), 0);
+  EXPECT_EQ(combo->DropDownItemAt(POINT{5, 20}), 1);
+  EXPECT_EQ(combo->DropDownItemAt(POINT{5, 39}), -1);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 150, 40);
+  cairo_t* cr = cairo_create(surface);
+  combo->PaintDropDownItems(cr, RECT{0, 0, 150, 40});
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  w.seen.clear();
+  combo->ClickDropDownItem(0);
+  ASSERT_EQ(w.seen.size(), 2u);
+  EXPECT_EQ(w.seen[0].sType, "itemclick");
+  EXPECT_EQ(w.seen[0].pSender, combo->GetItemAt(0));
+  EXPECT_EQ(w.seen[1].sType, "itemselect");
+  EXPECT_EQ(combo->GetText(), "first");
 }
 
 TEST(TreeView, NodesKeepTheirChildrenBelowThemAndFold) {

@@ -67,6 +67,22 @@ TEST_F(Skin, WindowPartsHaveTheirControls) {
   ExpectNames("Shadow.xml", {});
 }
 
+TEST_F(Skin, ShadowHasASoftEdgeAndAClearMiddle) {
+  ASSERT_NE(Build("Shadow.xml"), nullptr);
+  manager_.SetClientSize(220, 120);
+  cairo_surface_t* surface = manager_.RenderToSurface();
+  cairo_surface_flush(surface);
+  auto alpha = [&](int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const uint32_t*>(row)[x] >> 24;
+  };
+  EXPECT_EQ(alpha(110, 60), 0u);
+  EXPECT_GT(alpha(8, 60), 0u);
+  EXPECT_GT(alpha(110, 8), 0u);
+  EXPECT_LT(alpha(0, 0), 255u);
+  cairo_surface_destroy(surface);
+}
+
 TEST_F(Skin, MenusHoldCommandIds) {
   for (const char* file : {"DataMenu.xml", "ScriptMenu.xml", "ViewMenu.xml", "ToolMenu.xml", "SetupMenu.xml",
                            "HelpMenu.xml", "CacheBoxMenu.xml", "DataPaneMenu.xml"}) {
