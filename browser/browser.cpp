@@ -1,0 +1,208 @@
+#include "browser/browser.h"
+
+#include <vector>
+
+#include "browser/json_fields.h"
+#include "browser/tab_session.h"
+
+namespace browser {
+namespace {
+
+const nlohmann::json kPagesOnly = nlohmann::json::array({{{"type", "page"}}});
+constexpr std::chrono::seconds kCloseGrace{5};
+
+}  // namespace
+
+Browser::Browser() : channels_(std::make_unique<BrowserChannels>()) {}
+
+std::unique_ptr<Browser> Browser::Launch(const LaunchSettings& settings, std::string* error) {
+  std::unique_ptr<Browser> browser(new Browser);
+  if (!browser->Start(settings, error)) return nullptr;
+  return browser;
+}
+
+bool Browser::Start(const LaunchSettings& settings, std::string* error) {
+  process_ = ChromiumProcess::Start(settings.chromium, error);
+  if (!process_) return false;
+  auto [command_fd, reply_fd] = process_->TakePipe();
+  channels_->page_events = std::make_shared<MainLoopQueue>();
+  channels_->network = std::make_shared<NetworkFeed>();
+  channels_->connection = std::make_shared<DevToolsConnection>(
+      std::move(command_fd), std::move(reply_fd), [this](ProtocolEvent&& event) { OnEvent(std::move(event)); },
+      [this](const std::string& reason) { OnClosed(reason); });
+
+  Reply version = Call("Browser.getVersion", {}, settings.start_timeout);
+  if (!version.ok()) {
+    *error = "Chromium did not answer: " + version.error;
+    return false;
+  }
+  product_ = StringField(version.result, "product");
+  user_agent_ = StringField(version.result, "userAgent");
+  for (auto& [method, params] : std::vector<std::pair<std::string, nlohmann::json>>{
+           {"Target.setDiscoverTargets", {{"discover", true}, {"filter", kPagesOnly}}},
+           {"Target.setAutoAttach",
+            {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}, {"filter", kPagesOnly}}},
+           {"Browser.setDownloadBehavior", {{"behavior", "deny"}}},
+       }) {
+    Reply reply = Call(method, std::move(params), settings.start_timeout);
+    if (!reply.ok()) {
+      *error = method + ": " + reply.error;
+      return false;
+    }
+  }
+  started_ = true;
+  return true;
+}
+
+Browser::~Browser() {
+  if (channels_->connection) {
+    if (started_ && channels_->connection->IsOpen()) {
+      Call("Browser.close", {}, kCloseGrace);
+      process_->WaitForExit(kCloseGrace);
+    }
+    channels_->connection->Shutdown();
+  }
+  process_.reset();  // kills what is left and removes the profile
+  if (channels_->network) channels_->network->Shutdown();
+  if (channels_->page_events) channels_->page_events->Shutdown();
+}
+
+std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
+                                      std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  Reply created = Call("Target.createTarget", {{"url", "about:blank"}}, timeout);
+  std::string target_id = StringField(created.result, "targetId");
+  if (!created.ok() || target_id.empty()) {
+    *error = created.ok() ? "the browser made no tab" : created.error;
+    return nullptr;
+  }
+  std::shared_ptr<TabSession> session;
+  {
+    std::unique_lock<std::mutex> guard(routes_lock_);
+    bool arrived = unclaimed_arrived_.wait_until(guard, deadline, [&] {
+      return unclaimed_.count(target_id) != 0 || !channels_->connection->IsOpen();
+    });
+    if (!arrived || unclaimed_.count(target_id) == 0) {
+      *error = arrived ? CloseReason() : "the new tab was not attached in time";
+      return nullptr;
+    }
+    session = std::move(unclaimed_[target_id]);
+    unclaimed_.erase(target_id);
+  }
+  auto tab = std::make_unique<Tab>(session);
+  tab->SetListener(listener);
+  session->Resume();
+  // The domains were enabled while the page was paused; their agents answer
+  // only once it runs. A navigation started before that would go unseen.
+  Reply ready = session->Call("Page.enable", {}, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     deadline - std::chrono::steady_clock::now()));
+  if (!ready.ok()) {
+    *error = ready.error;
+    return nullptr;
+  }
+  return tab;
+}
+
+void Browser::SetNetworkListener(NetworkListener* listener) { channels_->network->SetListener(listener); }
+
+Reply Browser::Call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout) {
+  return channels_->connection->Call(method, std::move(params), "", timeout);
+}
+
+bool Browser::IsRunning() const { return channels_->connection && channels_->connection->IsOpen(); }
+
+std::string Browser::CloseReason() const {
+  return channels_->connection ? channels_->connection->CloseReason() : "the browser was not started";
+}
+
+pid_t Browser::process_id() const { return process_ ? process_->pid() : -1; }
+
+std::shared_ptr<TabSession> Browser::SessionForTarget(const std::string& target_id) {
+  std::lock_guard<std::mutex> guard(routes_lock_);
+  auto it = by_target_.find(target_id);
+  return it == by_target_.end() ? nullptr : it->second;
+}
+
+// Reader thread from here on.
+
+void Browser::OnEvent(ProtocolEvent&& event) {
+  if (!event.session_id.empty()) {
+    std::shared_ptr<TabSession> session;
+    {
+      std::lock_guard<std::mutex> guard(routes_lock_);
+      auto it = by_session_.find(event.session_id);
+      if (it != by_session_.end()) session = it->second;
+    }
+    if (session) session->HandleEvent(std::move(event));
+    return;
+  }
+  const nlohmann::json& params = event.params;
+  if (event.method == "Target.attachedToTarget") {
+    OnAttached(params);
+  } else if (event.method == "Target.detachedFromTarget") {
+    OnDetached(StringField(params, "sessionId"), "the page was closed");
+  } else if (event.method == "Target.targetInfoChanged") {
+    const nlohmann::json& info = Field(params, "targetInfo");
+    if (auto session = SessionForTarget(StringField(info, "targetId"))) session->HandleTargetInfo(info);
+  } else if (event.method == "Target.targetCrashed") {
+    if (auto session = SessionForTarget(StringField(params, "targetId"))) session->HandleGone("the page crashed");
+  }
+}
+
+void Browser::OnAttached(const nlohmann::json& params) {
+  const nlohmann::json& info = Field(params, "targetInfo");
+  std::string session_id = StringField(params, "sessionId");
+  std::string target_id = StringField(info, "targetId");
+  if (!BoolField(params, "waitingForDebugger")) {
+    // A page that was there before us (Chromium's first tab): not ours.
+    channels_->connection->Send("Target.detachFromTarget", {{"sessionId", session_id}}, "");
+    return;
+  }
+  auto session = std::make_shared<TabSession>(*channels_, target_id, session_id);
+  session->EnableDomains();
+  std::shared_ptr<TabSession> opener = SessionForTarget(StringField(info, "openerId"));
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    by_session_[session_id] = session;
+    by_target_[target_id] = session;
+    if (!opener) unclaimed_[target_id] = session;
+  }
+  if (!opener) {
+    unclaimed_arrived_.notify_all();
+    return;
+  }
+  // Page.windowOpen reached the opener just before this attachment.
+  TabSession::WindowOpen window = opener->TakeWindowOpen().value_or(TabSession::WindowOpen{StringField(info, "url")});
+  opener->PostToMainLoop([opener, session, window] {
+    NewWindowRequest request(session, window.url, window.user_gesture);
+    if (opener->handle() != nullptr && opener->listener() != nullptr) {
+      opener->listener()->OnNewWindow(*opener->handle(), request);
+    }
+  });
+}
+
+void Browser::OnDetached(const std::string& session_id, const std::string& reason) {
+  std::shared_ptr<TabSession> session;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    auto it = by_session_.find(session_id);
+    if (it == by_session_.end()) return;
+    session = it->second;
+    by_session_.erase(it);
+    by_target_.erase(session->target_id());
+    unclaimed_.erase(session->target_id());
+  }
+  session->HandleGone(reason);
+}
+
+void Browser::OnClosed(const std::string& reason) {
+  std::vector<std::shared_ptr<TabSession>> sessions;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    for (auto& [id, session] : by_session_) sessions.push_back(session);
+  }
+  unclaimed_arrived_.notify_all();
+  for (auto& session : sessions) session->HandleGone(reason);
+}
+
+}  // namespace browser

@@ -1,0 +1,90 @@
+#pragma once
+// Debian's Chromium, started headless and driven over the DevTools pipe: one
+// per program. Every page target is attached automatically with a flat
+// session and arrives paused, so that nothing of a page, a window opened by a
+// page included, runs before its owner has seen it. Downloads are refused.
+//
+// Threads: Launch, OpenTab and the destructor on the main loop's thread;
+// SetNetworkListener and Call on any. Page events come on the GLib main loop
+// (see TabListener), network events on a delivery thread (NetworkListener).
+// A browser that dies or stops answering ends every waiting call with an
+// error within its time-out and reports OnTabGone to every tab.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+
+#include "browser/chromium_process.h"
+#include "browser/devtools_connection.h"
+#include "browser/network_listener.h"
+#include "browser/tab.h"
+
+namespace browser {
+
+class TabSession;
+struct BrowserChannels;
+
+struct LaunchSettings {
+  ChromiumLaunch chromium;
+  // How long Chromium may take to answer its first call.
+  std::chrono::milliseconds start_timeout{60000};
+};
+
+class Browser {
+ public:
+  // Starts Chromium and sets it up; null with *error set on failure.
+  static std::unique_ptr<Browser> Launch(const LaunchSettings& settings, std::string* error);
+  // Closes Chromium (politely, then by force) and removes its profile.
+  ~Browser();
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  // A new blank tab whose events go to listener; null with *error set when
+  // the browser does not make one in time.
+  std::unique_ptr<Tab> OpenTab(TabListener* listener, std::string* error,
+                               std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
+
+  // The one receiver of network events; null stops the delivery. Returns once
+  // the previous listener is no longer called.
+  void SetNetworkListener(NetworkListener* listener);
+
+  // A browser-level protocol command.
+  Reply Call(const std::string& method, nlohmann::json params,
+             std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
+
+  bool IsRunning() const;
+  std::string CloseReason() const;
+  pid_t process_id() const;
+  // "Chrome/156.0.8078.149" and the user agent, as the browser told them.
+  const std::string& product() const { return product_; }
+  const std::string& user_agent() const { return user_agent_; }
+
+ private:
+  Browser();
+  bool Start(const LaunchSettings& settings, std::string* error);
+  void OnEvent(ProtocolEvent&& event);
+  void OnAttached(const nlohmann::json& params);
+  void OnDetached(const std::string& session_id, const std::string& reason);
+  void OnClosed(const std::string& reason);
+  std::shared_ptr<TabSession> SessionForTarget(const std::string& target_id);
+
+  std::unique_ptr<ChromiumProcess> process_;
+  std::unique_ptr<BrowserChannels> channels_;
+  bool started_ = false;
+  std::string product_;
+  std::string user_agent_;
+
+  std::mutex routes_lock_;  // guards the three maps
+  std::condition_variable unclaimed_arrived_;
+  std::map<std::string, std::shared_ptr<TabSession>> by_session_;
+  std::map<std::string, std::shared_ptr<TabSession>> by_target_;
+  // Paused targets that nobody asked for yet: the ones OpenTab made.
+  std::map<std::string, std::shared_ptr<TabSession>> unclaimed_;
+};
+
+}  // namespace browser

@@ -1,0 +1,365 @@
+// The browser layer against Debian's Chromium and a server on 127.0.0.1.
+
+#include "browser/browser.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+
+#include "browser/testing/browser_fixture.h"
+#include "testing/test_home.h"
+
+namespace browser {
+namespace {
+
+using namespace std::chrono_literals;
+using browser_testing::kPatience;
+using browser_testing::LocalServer;
+using browser_testing::RunMainLoopUntil;
+
+class RecordingListener : public TabListener {
+ public:
+  std::vector<std::string> navigations;
+  std::string cancel_containing = "\x01";  // cancels navigations whose address holds this
+  std::vector<FrameInfo> loaded;
+  std::vector<std::string> titles;
+  std::vector<std::string> gone;
+  std::vector<std::string> errors;
+  std::vector<std::pair<std::string, bool>> windows;  // url, user gesture
+  bool accept_windows = false;
+  RecordingListener* window_listener = nullptr;
+  std::vector<std::unique_ptr<Tab>> accepted;
+  std::vector<JavaScriptDialog> dialogs;
+  std::string prompt_answer = "typed";
+
+  void OnBeforeNavigate(Tab&, const std::string& url, bool* cancel) override {
+    navigations.push_back(url);
+    *cancel = url.find(cancel_containing) != std::string::npos;
+  }
+  void OnNavigateError(Tab&, const std::string&, const std::string& error) override { errors.push_back(error); }
+  void OnFrameLoaded(Tab&, const FrameInfo& frame) override { loaded.push_back(frame); }
+  void OnTitleChanged(Tab&, const std::string& title) override { titles.push_back(title); }
+  void OnTabGone(Tab&, const std::string& reason) override { gone.push_back(reason); }
+  void OnNewWindow(Tab&, NewWindowRequest& request) override {
+    windows.emplace_back(request.url(), request.user_gesture());
+    if (accept_windows) accepted.push_back(request.Accept(window_listener));
+  }
+  DialogAnswer OnJavaScriptDialog(Tab&, const JavaScriptDialog& dialog) override {
+    dialogs.push_back(dialog);
+    return {true, prompt_answer};
+  }
+
+  bool TopLoaded(const std::string& url) const {
+    for (const FrameInfo& frame : loaded) {
+      if (frame.is_top && frame.url == url) return true;
+    }
+    return false;
+  }
+  bool HasTitle(const std::string& title) const {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  }
+};
+
+class BrowserTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    browser_ = Browser::Launch({}, &error).release();
+    ASSERT_NE(browser_, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete browser_;
+    browser_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(browser_, nullptr);
+    std::string error;
+    tab_ = browser_->OpenTab(&listener_, &error);
+    ASSERT_NE(tab_, nullptr) << error;
+  }
+
+  void Load(const std::string& path) {
+    listener_.loaded.clear();
+    ASSERT_TRUE(tab_->Navigate(server_.Url(path)));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.TopLoaded(server_.Url(path)); })) << path;
+  }
+
+  nlohmann::json Evaluate(const std::string& function, nlohmann::json arguments = nlohmann::json::array()) {
+    Reply reply = tab_->CallFunction("", function, arguments);
+    EXPECT_TRUE(reply.ok()) << reply.error;
+    return reply.result["value"];
+  }
+
+  static Browser* browser_;
+  LocalServer server_;
+  RecordingListener listener_;
+  std::unique_ptr<Tab> tab_;
+};
+
+Browser* BrowserTest::browser_ = nullptr;
+
+TEST_F(BrowserTest, NavigationReportsItsStepsWithTheTopFrameLoadedLast) {
+  server_.Page("/inner", "<html><body>inner</body></html>");
+  server_.Page("/outer", "<html><head><title>Outer page</title></head><body><iframe src='/inner'></iframe></body></html>");
+  server_.Start();
+  Load("/outer");
+
+  EXPECT_EQ(listener_.navigations, std::vector<std::string>{server_.Url("/outer")});  // frames are not asked
+  ASSERT_EQ(listener_.loaded.size(), 2u);
+  EXPECT_EQ(listener_.loaded[0].url, server_.Url("/inner"));
+  EXPECT_FALSE(listener_.loaded[0].is_top);
+  EXPECT_EQ(listener_.loaded[1].frame_id, tab_->id());
+  EXPECT_EQ(tab_->url(), server_.Url("/outer"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return listener_.HasTitle("Outer page"); }));
+}
+
+TEST_F(BrowserTest, CancelledNavigationNeverReachesTheServer) {
+  server_.Page("/start", "<html><body><a id='go' href='/forbidden'>go</a></body></html>");
+  server_.Page("/forbidden", "no");
+  server_.Page("/allowed", "yes");
+  server_.Start();
+  Load("/start");
+  listener_.cancel_containing = "/forbidden";
+
+  // Both a navigation asked by the program and one started by the page.
+  ASSERT_TRUE(tab_->Navigate(server_.Url("/forbidden")));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.navigations.size() == 2; }));
+  Evaluate("function() { document.getElementById('go').click(); }");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.navigations.size() == 3; }));
+  Load("/allowed");
+  EXPECT_EQ(server_.CountRequests("/forbidden"), 0);
+  EXPECT_TRUE(listener_.errors.empty());
+}
+
+TEST_F(BrowserTest, NewWindowsArrivePausedAndCanBeVetoedOrAccepted) {
+  server_.Page("/opener",
+               "<html><body style='margin:0'>"
+               "<a href='/popup' target='_blank' style='display:block;width:300px;height:300px'>open</a>"
+               "</body></html>");
+  server_.Page("/popup", "<html><head><title>Popup</title></head><body>popup</body></html>");
+  server_.Page("/scripted", "<html><body><script>window.open('/popup2')</script></body></html>");
+  server_.Page("/popup2", "second");
+  server_.Start();
+  Load("/opener");
+
+  MouseInput click{"mousePressed", 100, 100};
+  auto Click = [&] {
+    click.type = "mousePressed";
+    ASSERT_TRUE(tab_->DispatchMouse(click).ok());
+    click.type = "mouseReleased";
+    ASSERT_TRUE(tab_->DispatchMouse(click).ok());
+  };
+  Click();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.windows.size() == 1; }));
+  EXPECT_EQ(listener_.windows[0], std::make_pair(server_.Url("/popup"), true));
+
+  RecordingListener popup_listener;
+  listener_.accept_windows = true;
+  listener_.window_listener = &popup_listener;
+  Click();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return popup_listener.TopLoaded(server_.Url("/popup")); }));
+  // The vetoed window never ran: only the accepted one asked for the page.
+  EXPECT_EQ(server_.CountRequests("/popup"), 1);
+  EXPECT_EQ(popup_listener.navigations, std::vector<std::string>{server_.Url("/popup")});
+
+  listener_.accept_windows = false;
+  Load("/scripted");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.windows.size() == 3; }));
+  EXPECT_EQ(listener_.windows[2], std::make_pair(server_.Url("/popup2"), false));
+}
+
+TEST_F(BrowserTest, DialogsAreAnsweredByTheListener) {
+  server_.Page("/dialogs",
+               "<html><body><script>"
+               "var yes = confirm('Sure?'); var text = prompt('Name?', 'dflt'); alert('done');"
+               "document.title = yes + ':' + text;"
+               "</script></body></html>");
+  server_.Start();
+  Load("/dialogs");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.HasTitle("true:typed"); }));
+  ASSERT_EQ(listener_.dialogs.size(), 3u);
+  EXPECT_EQ(listener_.dialogs[0].type, "confirm");
+  EXPECT_EQ(listener_.dialogs[0].message, "Sure?");
+  EXPECT_EQ(listener_.dialogs[1].default_prompt, "dflt");
+  EXPECT_EQ(listener_.dialogs[2].type, "alert");
+}
+
+// The first node named name (upper case) in a DOM.getDocument tree.
+const nlohmann::json* FindNode(const nlohmann::json& node, const std::string& name) {
+  if (node.value("nodeName", "") == name) return &node;
+  for (const char* list : {"children", "contentDocument"}) {
+    if (!node.contains(list)) continue;
+    const nlohmann::json& children = node[list];
+    if (children.is_object()) {
+      if (auto* found = FindNode(children, name)) return found;
+    } else {
+      for (const nlohmann::json& child : children) {
+        if (auto* found = FindNode(child, name)) return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(BrowserTest, DocumentReachesFramesAndCallsTakePageDataOnlyAsArguments) {
+  server_.Page("/framed", "<html><body><textarea id='deep'>in frame</textarea></body></html>");
+  server_.Page("/doc",
+               "<html><body><input id='field' value='old'><iframe src='/framed'></iframe>"
+               "<script>document.title = 'ran'</script></body></html>");
+  server_.Start();
+  ASSERT_TRUE(tab_->SetScriptsEnabled(false).ok());
+  Load("/doc");
+
+  Reply document = tab_->GetDocument();
+  ASSERT_TRUE(document.ok()) << document.error;
+  const nlohmann::json* deep = FindNode(document.result["root"], "TEXTAREA");
+  ASSERT_NE(deep, nullptr) << "pierce must reach the frame's document";
+  const nlohmann::json* field = FindNode(document.result["root"], "INPUT");
+  ASSERT_NE(field, nullptr);
+
+  // A value that would break out of any script text it was pasted into.
+  const std::string tricky = "x'); document.title='injected'; ('\"</script>";
+  Reply set = tab_->CallFunction("", "function(v) { this.value = v; return this.value; }", {tricky},
+                                 field->at("backendNodeId").get<int>());
+  ASSERT_TRUE(set.ok()) << set.error;
+  EXPECT_EQ(set.result["value"], tricky);
+  EXPECT_EQ(Evaluate("function() { return document.title; }"), "");  // the page's script stayed off
+
+  Reply thrown = tab_->CallFunction("", "function() { throw new Error('boom'); }", {});
+  EXPECT_NE(thrown.error.find("boom"), std::string::npos);
+  ASSERT_TRUE(tab_->SetScriptsEnabled(true).ok());
+}
+
+TEST_F(BrowserTest, OptionsChangeTheRequestsOfTheNextPages) {
+  server_.Page("/plain", "<html><body>plain</body></html>");
+  server_.http().Get("/cached", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "max-age=3600");
+    response.set_content("<html><body>cached</body></html>", "text/html");
+  });
+  server_.Start();
+  ASSERT_TRUE(tab_->SetExtraHeaders({{"X-Probe", "one"}}).ok());
+  Load("/plain");
+  ASSERT_TRUE(tab_->SetExtraHeaders({}).ok());
+  Load("/cached");
+  Load("/plain");
+  Load("/cached");  // from the cache
+  ASSERT_TRUE(tab_->SetCacheDisabled(true).ok());
+  Load("/plain");
+  Load("/cached");
+  ASSERT_TRUE(tab_->SetCacheDisabled(false).ok());
+
+  std::vector<LocalServer::Seen> seen = server_.Requests();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0].path, "/plain");
+  auto probe = seen[0].headers.find("X-Probe");
+  ASSERT_NE(probe, seen[0].headers.end());
+  EXPECT_EQ(probe->second, "one");
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i].headers.count("X-Probe")) << seen[i].path;
+  EXPECT_EQ(server_.CountRequests("/cached"), 2);
+}
+
+TEST_F(BrowserTest, KeysAndMouseReachThePage) {
+  server_.Page("/form", "<html><body style='margin:0'><input id='f' style='width:200px;height:40px'></body></html>");
+  server_.Start();
+  Load("/form");
+  for (const char* type : {"mousePressed", "mouseReleased"}) {
+    ASSERT_TRUE(tab_->DispatchMouse({type, 20, 20}).ok());
+  }
+  for (const char* letter : {"a", "B"}) {
+    KeyInput key;
+    key.type = "keyDown";
+    key.text = letter;
+    key.key = letter;
+    ASSERT_TRUE(tab_->DispatchKey(key).ok());
+    key.type = "keyUp";
+    key.text.clear();
+    ASSERT_TRUE(tab_->DispatchKey(key).ok());
+  }
+  EXPECT_EQ(Evaluate("function() { return document.getElementById('f').value; }"), "aB");
+}
+
+TEST_F(BrowserTest, WholePagePictureShowsWhatThePageDrewBeyondTheViewport) {
+  server_.Page("/tall",
+               "<html><body style='margin:0;width:1000px;height:3000px;background:#fff'>"
+               "<div style='position:absolute;left:0;top:2000px;width:1000px;height:100px;background:#ff0000'></div>"
+               "</body></html>");
+  server_.Start();
+  Load("/tall");
+  int width = 0, height = 0;
+  ASSERT_TRUE(tab_->GetContentSize(&width, &height));
+  EXPECT_EQ(height, 3000);
+  std::string error;
+  auto png = tab_->CapturePicture(PageArea{0, 0, 1000, 3000}, &error);
+  ASSERT_TRUE(png) << error;
+  browser_testing::Picture picture = browser_testing::DecodePng(*png);
+  ASSERT_EQ(picture.width, 1000);
+  ASSERT_EQ(picture.height, 3000);
+  EXPECT_EQ(picture.At(500, 2050), 0xFF0000u);
+  EXPECT_EQ(picture.At(500, 1950), 0xFFFFFFu);
+  EXPECT_EQ(picture.At(500, 2150), 0xFFFFFFu);
+}
+
+TEST(BrowserLifeTest, KillingChromiumEndsWaitingCallsAndReportsTheTabGone) {
+  LocalServer server;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server.Page("/loading", "<html><body><img src='/never'></body></html>");
+  std::atomic<bool> requested{false};
+  server.http().Get("/never", [&, released](const httplib::Request&, httplib::Response& response) {
+    requested = true;
+    g_main_context_wakeup(nullptr);
+    released.wait();
+    response.set_content("", "image/png");
+  });
+  server.Start();
+  std::string error;
+  auto browser = Browser::Launch({}, &error);
+  ASSERT_NE(browser, nullptr) << error;
+  RecordingListener listener;
+  auto tab = browser->OpenTab(&listener, &error);
+  ASSERT_NE(tab, nullptr) << error;
+  ASSERT_TRUE(tab->Navigate(server.Url("/loading")));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return requested.load(); }));
+
+  // A call that can only end when the page answers, which it never does.
+  auto waiting = std::async(std::launch::async, [&] {
+    return tab->CallFunction("", "function() { return new Promise(() => {}); }", {}, std::nullopt, kPatience);
+  });
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(browser->process_id(), SIGKILL), 0);
+  Reply reply = waiting.get();
+  EXPECT_FALSE(reply.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience);
+  EXPECT_FALSE(browser->IsRunning());
+  EXPECT_TRUE(RunMainLoopUntil([&] { return !listener.gone.empty(); }));
+  EXPECT_FALSE(tab->Stop().ok());
+  EXPECT_FALSE(tab->Navigate(server.Url("/loading")));
+  release.set_value();
+  tab.reset();
+}
+
+TEST(BrowserLifeTest, ABrowserThatNeverAnswersFailsTheLaunchWithinItsTimeOut) {
+  testing_support::TestHome home;
+  std::filesystem::path silent = home.root() / "silent-browser";
+  {
+    std::ofstream script(silent);
+    script << "#!/bin/sh\nexec sleep 600\n";
+  }
+  std::filesystem::permissions(silent, std::filesystem::perms::owner_all);
+  LaunchSettings settings;
+  settings.chromium.executable = silent;
+  settings.start_timeout = 2s;
+  std::string error;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Browser::Launch(settings, &error), nullptr);
+  EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience);
+}
+
+}  // namespace
+}  // namespace browser

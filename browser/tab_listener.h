@@ -1,0 +1,84 @@
+#pragma once
+// What a tab tells its owner. Every call comes on the GLib main loop, in the
+// order Chromium reported it. The Tab& passed is the owner's own tab.
+
+#include <memory>
+#include <string>
+
+namespace browser {
+
+class Tab;
+class TabSession;
+class TabListener;
+
+struct FrameInfo {
+  std::string frame_id;
+  std::string parent_id;  // empty for the top frame
+  std::string url;
+  bool is_top = false;
+};
+
+struct JavaScriptDialog {
+  std::string type;  // "alert", "confirm", "prompt" or "beforeunload"
+  std::string message;
+  std::string default_prompt;
+  std::string url;  // of the frame that opened it
+};
+
+struct DialogAnswer {
+  bool accept = true;
+  std::string prompt_text;
+};
+
+// What a dialog gets when nobody answers it: an alert is acknowledged, a page
+// may be left, a question is declined.
+DialogAnswer DefaultDialogAnswer(const JavaScriptDialog& dialog);
+
+// A window that a page asked for. It arrives paused: none of its requests
+// has been made yet. Accept lets it run as a new tab; a request not accepted
+// by the time OnNewWindow returns is vetoed and the window closed.
+class NewWindowRequest {
+ public:
+  NewWindowRequest(std::shared_ptr<TabSession> session, std::string url, bool user_gesture);
+  ~NewWindowRequest();
+
+  const std::string& url() const { return url_; }
+  // Whether a user gesture (a click, a key) opened it.
+  bool user_gesture() const { return user_gesture_; }
+
+  // The new tab, owned by the caller, its events going to listener.
+  std::unique_ptr<Tab> Accept(TabListener* listener);
+  bool accepted() const { return accepted_; }
+
+ private:
+  std::shared_ptr<TabSession> session_;
+  std::string url_;
+  bool user_gesture_;
+  bool accepted_ = false;
+};
+
+class TabListener {
+ public:
+  virtual ~TabListener() = default;
+
+  // A top-level navigation is about to send its request; set *cancel to stop
+  // it. Addresses that need no request (about:, javascript:) never come here.
+  virtual void OnBeforeNavigate(Tab& /*tab*/, const std::string& /*url*/, bool* /*cancel*/) {}
+  // Navigate could not even start the navigation (a bad address, no network).
+  virtual void OnNavigateError(Tab& /*tab*/, const std::string& /*url*/, const std::string& /*error*/) {}
+  // A frame committed a new document.
+  virtual void OnFrameNavigated(Tab& /*tab*/, const FrameInfo& /*frame*/) {}
+  // A frame finished loading; the top frame comes after its frames.
+  virtual void OnFrameLoaded(Tab& /*tab*/, const FrameInfo& /*frame*/) {}
+  virtual void OnTitleChanged(Tab& /*tab*/, const std::string& /*title*/) {}
+  // The page wants a new window. Not accepting it vetoes it.
+  virtual void OnNewWindow(Tab& /*opener*/, NewWindowRequest& /*request*/) {}
+  // The page opened a dialog; the page waits until this returns.
+  virtual DialogAnswer OnJavaScriptDialog(Tab& /*tab*/, const JavaScriptDialog& dialog) {
+    return DefaultDialogAnswer(dialog);
+  }
+  // The tab closed itself, crashed, or the browser went away.
+  virtual void OnTabGone(Tab& /*tab*/, const std::string& /*reason*/) {}
+};
+
+}  // namespace browser

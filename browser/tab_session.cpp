@@ -1,0 +1,235 @@
+#include "browser/tab_session.h"
+
+#include "browser/json_fields.h"
+#include "browser/tab.h"
+
+namespace browser {
+namespace {
+
+constexpr char kIsolatedWorldName[] = "ferrolux";
+
+}  // namespace
+
+TabSession::TabSession(BrowserChannels channels, std::string target_id, std::string session_id)
+    : channels_(std::move(channels)), target_id_(std::move(target_id)), session_id_(std::move(session_id)) {}
+
+void TabSession::EnableDomains() {
+  Send("Page.enable", {});
+  Send("Network.enable", {});
+  // Top-level document requests wait for the owner's before-navigate answer.
+  Send("Fetch.enable", {{"patterns", {{{"resourceType", "Document"}, {"requestStage", "Request"}}}}});
+}
+
+void TabSession::Resume() { Send("Runtime.runIfWaitingForDebugger", {}); }
+
+void TabSession::Veto() {
+  // A paused window holds up the renderer it shares with its opener, so it
+  // is let go first; its document request then fails at the interception.
+  vetoed_ = true;
+  Resume();
+  CloseTarget();
+}
+
+void TabSession::CloseTarget() {
+  channels_.connection->Send("Target.closeTarget", {{"targetId", target_id_}}, "");
+}
+
+Reply TabSession::Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout) {
+  return channels_.connection->Call(method, std::move(params), session_id_, timeout);
+}
+
+void TabSession::Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply) {
+  channels_.connection->Send(method, std::move(params), session_id_, std::move(on_reply));
+}
+
+std::string TabSession::url() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return url_;
+}
+
+void TabSession::PostToMainLoop(std::function<void()> closure) { channels_.page_events->Post(std::move(closure)); }
+
+void TabSession::PostToOwner(std::function<void(Tab&, TabListener&)> call) {
+  PostToMainLoop([self = shared_from_this(), call = std::move(call)] {
+    if (self->handle_ != nullptr && self->listener_ != nullptr) call(*self->handle_, *self->listener_);
+  });
+}
+
+void TabSession::Attach(Tab* handle, TabListener* listener) {
+  handle_ = handle;
+  listener_ = listener;
+}
+
+void TabSession::Detach() {
+  handle_ = nullptr;
+  listener_ = nullptr;
+}
+
+std::optional<TabSession::WindowOpen> TabSession::TakeWindowOpen() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (window_opens_.empty()) return std::nullopt;
+  WindowOpen oldest = std::move(window_opens_.front());
+  window_opens_.pop_front();
+  return oldest;
+}
+
+std::optional<int> TabSession::IsolatedWorld(const std::string& frame_id, std::chrono::milliseconds timeout,
+                                             std::string* error) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = isolated_worlds_.find(frame_id);
+    if (it != isolated_worlds_.end()) return it->second;
+  }
+  Reply reply = Call("Page.createIsolatedWorld", {{"frameId", frame_id}, {"worldName", kIsolatedWorldName}},
+                     timeout);
+  const nlohmann::json& context = Field(reply.result, "executionContextId");
+  if (!reply.ok() || !context.is_number_integer()) {
+    *error = reply.ok() ? "no isolated world for the frame" : reply.error;
+    return std::nullopt;
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  isolated_worlds_[frame_id] = context.get<int>();
+  return context.get<int>();
+}
+
+void TabSession::ForgetIsolatedWorld(const std::string& frame_id) {
+  std::lock_guard<std::mutex> guard(lock_);
+  isolated_worlds_.erase(frame_id);
+}
+
+void TabSession::HandleEvent(ProtocolEvent&& event) {
+  const std::string& method = event.method;
+  if (method.starts_with("Network.")) {
+    channels_.network->Deliver(NetworkEvent{target_id_, method, std::move(event.params)});
+  } else if (method == "Fetch.requestPaused") {
+    OnRequestPaused(event.params);
+  } else if (method == "Page.windowOpen") {
+    std::lock_guard<std::mutex> guard(lock_);
+    window_opens_.push_back({StringField(event.params, "url"), BoolField(event.params, "userGesture")});
+  } else if (method == "Page.frameNavigated") {
+    OnFrameNavigated(event.params);
+  } else if (method == "Page.frameStoppedLoading") {
+    OnFrameStoppedLoading(event.params);
+  } else if (method == "Page.domContentEventFired") {
+    AskForTitle();
+  } else if (method == "Page.frameDetached") {
+    frames_.erase(StringField(event.params, "frameId"));
+  } else if (method == "Page.javascriptDialogOpening") {
+    OnDialogOpening(event.params);
+  } else if (method == "Inspector.targetCrashed") {
+    HandleGone("the page crashed");
+  }
+}
+
+void TabSession::OnRequestPaused(const nlohmann::json& params) {
+  std::string request_id = StringField(params, "requestId");
+  if (vetoed_) {
+    Send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "Aborted"}});
+    return;
+  }
+  bool top_level = StringField(params, "frameId") == target_id_ && !params.contains("redirectedRequestId");
+  if (!top_level) {
+    Send("Fetch.continueRequest", {{"requestId", request_id}});
+    return;
+  }
+  std::string url = StringField(Field(params, "request"), "url");
+  PostToMainLoop([self = shared_from_this(), request_id, url] {
+    bool cancel = false;
+    if (self->handle_ != nullptr && self->listener_ != nullptr) {
+      self->listener_->OnBeforeNavigate(*self->handle_, url, &cancel);
+    }
+    if (cancel) {
+      self->Send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "Aborted"}});
+    } else {
+      self->Send("Fetch.continueRequest", {{"requestId", request_id}});
+    }
+  });
+}
+
+void TabSession::OnFrameNavigated(const nlohmann::json& params) {
+  const nlohmann::json& frame = Field(params, "frame");
+  FrameInfo info;
+  info.frame_id = StringField(frame, "id");
+  info.parent_id = StringField(frame, "parentId");
+  info.url = StringField(frame, "url") + StringField(frame, "urlFragment");
+  info.is_top = info.parent_id.empty();
+  frames_[info.frame_id] = info;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    isolated_worlds_.erase(info.frame_id);
+    if (info.is_top) url_ = info.url;
+  }
+  PostToOwner([info](Tab& tab, TabListener& listener) { listener.OnFrameNavigated(tab, info); });
+}
+
+void TabSession::OnFrameStoppedLoading(const nlohmann::json& params) {
+  auto it = frames_.find(StringField(params, "frameId"));
+  if (it == frames_.end()) return;  // a frame that never committed a document
+  FrameInfo info = it->second;
+  PostToOwner([info](Tab& tab, TabListener& listener) { listener.OnFrameLoaded(tab, info); });
+  if (info.is_top) AskForTitle();
+}
+
+void TabSession::AskForTitle() {
+  // Chromium announces a title only when a document commits, before the page
+  // sets its own; it is asked for again once the document is there.
+  std::weak_ptr<TabSession> weak = weak_from_this();
+  channels_.connection->Send("Target.getTargetInfo", {{"targetId", target_id_}}, "", [weak](Reply&& reply) {
+    auto self = weak.lock();
+    if (self && reply.ok()) self->HandleTargetInfo(Field(reply.result, "targetInfo"));
+  });
+}
+
+void TabSession::OnDialogOpening(const nlohmann::json& params) {
+  JavaScriptDialog dialog;
+  dialog.type = StringField(params, "type");
+  dialog.message = StringField(params, "message");
+  dialog.default_prompt = StringField(params, "defaultPrompt");
+  dialog.url = StringField(params, "url");
+  PostToMainLoop([self = shared_from_this(), dialog] {
+    DialogAnswer answer = DefaultDialogAnswer(dialog);
+    if (self->handle_ != nullptr && self->listener_ != nullptr) {
+      answer = self->listener_->OnJavaScriptDialog(*self->handle_, dialog);
+    }
+    nlohmann::json params = {{"accept", answer.accept}};
+    if (dialog.type == "prompt") params["promptText"] = answer.prompt_text;
+    self->Send("Page.handleJavaScriptDialog", std::move(params));
+  });
+}
+
+void TabSession::HandleTargetInfo(const nlohmann::json& target_info) {
+  std::string title = StringField(target_info, "title");
+  if (title == title_) return;
+  title_ = title;
+  PostToOwner([title](Tab& tab, TabListener& listener) { listener.OnTitleChanged(tab, title); });
+}
+
+void TabSession::HandleGone(const std::string& reason) {
+  if (gone_) return;
+  gone_ = true;
+  PostToOwner([reason](Tab& tab, TabListener& listener) { listener.OnTabGone(tab, reason); });
+}
+
+DialogAnswer DefaultDialogAnswer(const JavaScriptDialog& dialog) {
+  DialogAnswer answer;
+  answer.accept = dialog.type == "alert" || dialog.type == "beforeunload";
+  return answer;
+}
+
+NewWindowRequest::NewWindowRequest(std::shared_ptr<TabSession> session, std::string url, bool user_gesture)
+    : session_(std::move(session)), url_(std::move(url)), user_gesture_(user_gesture) {}
+
+NewWindowRequest::~NewWindowRequest() {
+  if (!accepted_ && session_) session_->Veto();
+}
+
+std::unique_ptr<Tab> NewWindowRequest::Accept(TabListener* listener) {
+  if (accepted_ || !session_) return nullptr;
+  accepted_ = true;
+  auto tab = std::make_unique<Tab>(session_);
+  tab->SetListener(listener);
+  session_->Resume();
+  return tab;
+}
+
+}  // namespace browser

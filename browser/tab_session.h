@@ -1,0 +1,107 @@
+#pragma once
+// The state behind one Tab, shared between the reader thread (which routes
+// the session's events here), the main loop (which calls the listener) and
+// any thread that calls into the tab. Internal to the browser layer.
+//
+// Threads: Handle* run on the reader thread and only queue work for the
+// other two; Attach, SetListener and Detach run on the main loop; the rest
+// on any thread.
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "browser/devtools_connection.h"
+#include "browser/main_loop_queue.h"
+#include "browser/network_feed.h"
+#include "browser/tab_listener.h"
+
+namespace browser {
+
+// What every session of one browser shares.
+struct BrowserChannels {
+  std::shared_ptr<DevToolsConnection> connection;
+  std::shared_ptr<MainLoopQueue> page_events;
+  std::shared_ptr<NetworkFeed> network;
+};
+
+class TabSession : public std::enable_shared_from_this<TabSession> {
+ public:
+  struct WindowOpen {
+    std::string url;
+    bool user_gesture = false;
+  };
+
+  TabSession(BrowserChannels channels, std::string target_id, std::string session_id);
+
+  const std::string& target_id() const { return target_id_; }
+  const std::string& session_id() const { return session_id_; }
+
+  // Reader thread.
+  void EnableDomains();
+  void HandleEvent(ProtocolEvent&& event);
+  void HandleTargetInfo(const nlohmann::json& target_info);
+  void HandleGone(const std::string& reason);
+  // The oldest window this page asked for that has not arrived yet.
+  std::optional<WindowOpen> TakeWindowOpen();
+
+  // Any thread.
+  Reply Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout);
+  void Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply = {});
+  void Resume();
+  void CloseTarget();
+  // Closes a window before any request of it is made.
+  void Veto();
+  bool IsOpen() const { return channels_.connection->IsOpen(); }
+  std::string url() const;
+  // An isolated world of the frame, made once per document.
+  std::optional<int> IsolatedWorld(const std::string& frame_id, std::chrono::milliseconds timeout,
+                                   std::string* error);
+  void ForgetIsolatedWorld(const std::string& frame_id);
+  // Runs call with the tab and its listener on the main loop, in event order,
+  // when both are still there by then.
+  void PostToOwner(std::function<void(Tab&, TabListener&)> call);
+  // Queues any closure behind the events already posted.
+  void PostToMainLoop(std::function<void()> closure);
+
+  // Main loop.
+  void Attach(Tab* handle, TabListener* listener);
+  void SetListener(TabListener* listener) { listener_ = listener; }
+  void Detach();
+  Tab* handle() const { return handle_; }
+  TabListener* listener() const { return listener_; }
+
+ private:
+  void OnRequestPaused(const nlohmann::json& params);
+  void OnFrameNavigated(const nlohmann::json& params);
+  void OnFrameStoppedLoading(const nlohmann::json& params);
+  void OnDialogOpening(const nlohmann::json& params);
+  void AskForTitle();
+
+  BrowserChannels channels_;
+  const std::string target_id_;
+  const std::string session_id_;
+
+  // Main loop only.
+  Tab* handle_ = nullptr;
+  TabListener* listener_ = nullptr;
+
+  // Reader thread only.
+  std::map<std::string, FrameInfo> frames_;
+  std::string title_;
+  bool gone_ = false;
+
+  std::atomic<bool> vetoed_{false};
+
+  mutable std::mutex lock_;  // guards the members below
+  std::deque<WindowOpen> window_opens_;
+  std::map<std::string, int> isolated_worlds_;  // frame id -> execution context
+  std::string url_;
+};
+
+}  // namespace browser

@@ -1,0 +1,116 @@
+#include "browser/testing/browser_fixture.h"
+
+#include <cairo.h>
+#include <glib.h>
+
+#include <cstring>
+
+namespace browser_testing {
+
+LocalServer::LocalServer() {
+  server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    std::lock_guard<std::mutex> guard(lock_);
+    requests_.push_back({request.path, request.headers});
+    arrived_.notify_all();
+  });
+  // Idle keep-alive connections hold up stopping the server this long.
+  server_.set_keep_alive_timeout(1);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+}
+
+LocalServer::~LocalServer() {
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LocalServer::Start() {
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // The socket already listens: early connections wait in its backlog.
+}
+
+std::string LocalServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void LocalServer::Page(const std::string& path, const std::string& html) {
+  server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+    response.set_content(html, "text/html");
+  });
+}
+
+std::vector<LocalServer::Seen> LocalServer::Requests() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return requests_;
+}
+
+int LocalServer::CountRequests(const std::string& path) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  int count = 0;
+  for (const Seen& seen : requests_) count += seen.path == path;
+  return count;
+}
+
+bool LocalServer::WaitForRequest(const std::string& path, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> guard(lock_);
+  return arrived_.wait_for(guard, timeout, [&] {
+    for (const Seen& seen : requests_) {
+      if (seen.path == path) return true;
+    }
+    return false;
+  });
+}
+
+bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  bool timed_out = false;
+  GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
+  g_source_set_callback(
+      timer,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out, nullptr);
+  g_source_attach(timer, nullptr);
+  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  return done();
+}
+
+namespace {
+
+struct PngReader {
+  const std::string* bytes;
+  size_t offset = 0;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<PngReader*>(closure);
+  if (reader->offset + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->bytes->data() + reader->offset, length);
+  reader->offset += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+Picture DecodePng(const std::string& png) {
+  PngReader reader{&png};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+  Picture picture;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    picture.width = cairo_image_surface_get_width(surface);
+    picture.height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < picture.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+}  // namespace browser_testing
