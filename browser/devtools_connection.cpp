@@ -214,7 +214,7 @@ void DevToolsConnection::ReaderLoop() {
   size_t scanned = 0;
   std::vector<char> chunk(1 << 16);
   std::string reason = "the browser closed the connection";
-  while (!shutting_down_) {
+  for (;;) {
     pollfd fds[2] = {{reply_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
     int ready = ::poll(fds, 2, -1);
     if (ready < 0) {
@@ -238,9 +238,9 @@ void DevToolsConnection::ReaderLoop() {
     buffer.erase(0, start);
     scanned = buffer.size();
   }
-  if (shutting_down_) return;
   MarkClosed(reason);
-  if (on_closed_ && !shutting_down_) on_closed_(reason);
+  // Shutdown waits for this thread, so the handler's owner is still there.
+  if (on_closed_) on_closed_(reason);
 }
 
 void DevToolsConnection::HandleMessage(std::string_view text) {
