@@ -3,6 +3,7 @@
 #include "kit/button_ui.h"
 #include "kit/dialog_builder.h"
 #include "kit/edit_ui.h"
+#include "kit/horizontal_layout_ui.h"
 #include "kit/list_element_ui.h"
 #include "kit/list_ui.h"
 #include "kit/option_ui.h"
@@ -259,6 +260,29 @@ TEST_F(Input, AControlRemovedInItsOwnNotificationDiesAfterwards) {
   Click("o1");
   Send(InputKind::MouseMove, POINT{5, 5});
   cairo_surface_destroy(manager_.RenderToSurface());
+}
+
+TEST_F(Input, ARowRemovedFromInsideItsChildsNotificationDiesAfterwards) {
+  auto* root = static_cast<CVerticalLayoutUI*>(manager_.FindControl("root"));
+  auto* row = new CHorizontalLayoutUI();
+  row->SetFixedHeight(20);
+  auto* inner = new CButtonUI();
+  inner->SetName("inner");
+  row->Add(inner);
+  root->AddAt(row, 0);
+  manager_.UpdateLayout();
+  recorder_.on_notify = [&](TNotifyUI& msg) {
+    if (msg.sType == "click" && msg.pSender == inner) {
+      root->Remove(row);
+      msg.pSender->SetText("still here");  // the sender lives until the click is handled
+    }
+  };
+  Click("inner");
+  EXPECT_EQ(manager_.FindControl("inner"), nullptr);
+  EXPECT_EQ(manager_.GetFocus(), nullptr);
+  manager_.UpdateLayout();
+  Click("btn");
+  EXPECT_EQ(recorder_.Matching("click").back(), "click:btn");
 }
 
 }  // namespace

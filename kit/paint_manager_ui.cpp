@@ -9,6 +9,7 @@
 #include "kit/option_ui.h"
 #include "kit/skin_resources.h"
 #include "kit/text_renderer.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace DuiLib {
@@ -111,6 +112,12 @@ void CPaintManagerUI::SetResourcePath(const std::string& folder) {
 }
 
 const std::string& CPaintManagerUI::GetResourcePath() { return Resources().folder; }
+
+std::string CPaintManagerUI::GetInstancePath() {
+  std::string folder = platform::ProgramFolder().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
 
 bool CPaintManagerUI::SetResourceZip(const std::string& zip_name) {
   ResourceState& state = Resources();

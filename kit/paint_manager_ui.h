@@ -121,6 +121,8 @@ class CPaintManagerUI {
   // Skin resources, process-wide: a folder, and optionally a zip archive in
   // it that then holds every file. Paths with '\' are read as '/'.
   static void SetResourcePath(const std::string& folder);
+  // The folder of the running program, ending in '/': skins live below it.
+  static std::string GetInstancePath();
   static const std::string& GetResourcePath();
   // Opens the archive; false (and resources from the folder) when it cannot be read.
   static bool SetResourceZip(const std::string& zip_name);
