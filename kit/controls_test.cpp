@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/check_box_ui.h"
 #include "kit/child_layout_ui.h"
 #include "kit/combo_ui.h"
 #include "kit/dialog_builder.h"
@@ -161,6 +162,17 @@ TEST(TreeView, NodesKeepTheirChildrenBelowThemAndFold) {
   EXPECT_FALSE(late->IsVisible());
   step1->SetExpanded(true);
   EXPECT_TRUE(late->IsVisible());
+  // A click on the folder button folds the node.
+  w.manager.UpdateLayout();
+  const RECT folder = step1->GetFolderButton()->GetPos();
+  const POINT at{(folder.left + folder.right) / 2, (folder.top + folder.bottom) / 2};
+  w.manager.HandleInput(InputEvent{InputKind::ButtonDown, at});
+  w.manager.HandleInput(InputEvent{InputKind::ButtonUp, at});
+  EXPECT_FALSE(step1->IsExpanded());
+  EXPECT_FALSE(late->IsVisible());
+  EXPECT_TRUE(std::any_of(w.seen.begin(), w.seen.end(), [&](const TNotifyUI& msg) {
+    return msg.sType == "itemexpand" && msg.pSender == step1 && msg.wParam == 0;
+  }));
   tree->Remove(step1);  // its children go with it
   EXPECT_EQ(tree->GetCount(), 2);
   EXPECT_EQ(tree->GetRootCount(), 2);

@@ -285,5 +285,55 @@ TEST_F(Input, ARowRemovedFromInsideItsChildsNotificationDiesAfterwards) {
   EXPECT_EQ(recorder_.Matching("click").back(), "click:btn");
 }
 
+TEST_F(Input, WheelOverARowScrollsItsList) {
+  auto* list = static_cast<CListUI*>(manager_.FindControl("list"));
+  for (int i = 0; i < 20; ++i) {
+    auto* row = new CListLabelElementUI();
+    row->SetFixedHeight(20);
+    list->Add(row);
+  }
+  list->EnableScrollBar();
+  list->GetList()->EnableScrollBar();
+  manager_.UpdateLayout();
+  InputEvent wheel;
+  wheel.kind = InputKind::Wheel;
+  wheel.point = CenterOf("r0");
+  wheel.wheelDelta = -120;
+  manager_.HandleInput(wheel);
+  EXPECT_GT(list->GetScrollPos().cy, 0);
+  wheel.wheelDelta = 120;
+  manager_.HandleInput(wheel);
+  EXPECT_EQ(list->GetScrollPos().cy, 0);
+}
+
+TEST_F(Input, ContextMenuReachesOnlyControlsThatAskForIt) {
+  manager_.FindControl("rest")->SetContextMenuUsed(true);
+  TNotifyUI got;
+  recorder_.on_notify = [&](TNotifyUI& msg) { got = msg; };
+  Send(InputKind::ContextMenu, CenterOf("btn"));
+  EXPECT_TRUE(recorder_.Matching("menu").empty());
+  const POINT at = CenterOf("rest");
+  Send(InputKind::ContextMenu, at);
+  EXPECT_EQ(recorder_.Matching("menu"), std::vector<std::string>{"menu:rest"});
+  EXPECT_EQ(got.ptMouse, at);
+}
+
+TEST_F(Input, PaintingADamagedPartLeavesTheRestAlone) {
+  manager_.FindControl("root")->SetBkColor(0xFF0000FF);
+  manager_.UpdateLayout();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 300);
+  cairo_t* cr = cairo_create(surface);
+  manager_.Paint(cr, RECT{0, 250, 200, 300});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                             y * cairo_image_surface_get_stride(surface))[x];
+  };
+  EXPECT_EQ(pixel(100, 280), 0xFF0000FFu);
+  EXPECT_EQ(pixel(100, 200), 0u);
+  cairo_surface_destroy(surface);
+}
+
 }  // namespace
 }  // namespace DuiLib
