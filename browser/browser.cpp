@@ -103,6 +103,18 @@ std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
   return tab;
 }
 
+bool Browser::SetRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout) {
+  std::vector<std::shared_ptr<TabSession>> sessions;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    request_options_ = options;
+    for (auto& [id, session] : by_session_) sessions.push_back(session);
+  }
+  bool all = true;
+  for (auto& session : sessions) all = session->ApplyRequestOptions(options, timeout) && all;
+  return all;
+}
+
 void Browser::SetNetworkListener(NetworkListener* listener) { channels_->network->SetListener(listener); }
 
 Reply Browser::Call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout) {
@@ -159,10 +171,10 @@ void Browser::OnAttached(const nlohmann::json& params) {
     return;
   }
   auto session = std::make_shared<TabSession>(*channels_, target_id, session_id);
-  session->EnableDomains();
   std::shared_ptr<TabSession> opener = SessionForTarget(StringField(info, "openerId"));
   {
     std::lock_guard<std::mutex> guard(routes_lock_);
+    session->EnableDomains(request_options_);
     by_session_[session_id] = session;
     by_target_[target_id] = session;
     if (!opener) unclaimed_[target_id] = session;

@@ -29,6 +29,12 @@ namespace browser {
 class TabSession;
 struct BrowserChannels;
 
+// What every tab sends with its requests, tabs opened later included.
+struct RequestOptions {
+  std::map<std::string, std::string> extra_headers;
+  bool cache_disabled = false;
+};
+
 struct LaunchSettings {
   ChromiumLaunch chromium;
   // How long Chromium may take to answer its first call.
@@ -52,6 +58,13 @@ class Browser {
   // The one receiver of network events; null stops the delivery. Returns once
   // the previous listener is no longer called.
   void SetNetworkListener(NetworkListener* listener);
+
+  // Applies to the requests of every tab from its next request on, and to
+  // every tab made later (before any of its requests). Waits for each open
+  // tab up to timeout; false when one of them could not take it. Overrides
+  // what Tab::SetExtraHeaders and Tab::SetCacheDisabled set.
+  bool SetRequestOptions(const RequestOptions& options,
+                         std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
 
   // A browser-level protocol command.
   Reply Call(const std::string& method, nlohmann::json params,
@@ -79,7 +92,8 @@ class Browser {
   std::string product_;
   std::string user_agent_;
 
-  std::mutex routes_lock_;  // guards the three maps
+  std::mutex routes_lock_;  // guards the three maps and request_options_
+  RequestOptions request_options_;
   std::condition_variable unclaimed_arrived_;
   std::map<std::string, std::shared_ptr<TabSession>> by_session_;
   std::map<std::string, std::shared_ptr<TabSession>> by_target_;

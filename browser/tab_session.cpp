@@ -1,5 +1,6 @@
 #include "browser/tab_session.h"
 
+#include "browser/browser.h"
 #include "browser/json_fields.h"
 #include "browser/tab.h"
 
@@ -13,11 +14,31 @@ constexpr char kIsolatedWorldName[] = "ferrolux";
 TabSession::TabSession(BrowserChannels channels, std::string target_id, std::string session_id)
     : channels_(std::move(channels)), target_id_(std::move(target_id)), session_id_(std::move(session_id)) {}
 
-void TabSession::EnableDomains() {
+namespace {
+
+nlohmann::json HeaderObject(const std::map<std::string, std::string>& headers) {
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [name, value] : headers) object[name] = value;
+  return object;
+}
+
+}  // namespace
+
+void TabSession::EnableDomains(const RequestOptions& options) {
   Send("Page.enable", {});
   Send("Network.enable", {});
+  if (!options.extra_headers.empty()) {
+    Send("Network.setExtraHTTPHeaders", {{"headers", HeaderObject(options.extra_headers)}});
+  }
+  if (options.cache_disabled) Send("Network.setCacheDisabled", {{"cacheDisabled", true}});
   // Top-level document requests wait for the owner's before-navigate answer.
   Send("Fetch.enable", {{"patterns", {{{"resourceType", "Document"}, {"requestStage", "Request"}}}}});
+}
+
+bool TabSession::ApplyRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout) {
+  bool headers = Call("Network.setExtraHTTPHeaders", {{"headers", HeaderObject(options.extra_headers)}}, timeout).ok();
+  bool cache = Call("Network.setCacheDisabled", {{"cacheDisabled", options.cache_disabled}}, timeout).ok();
+  return headers && cache;
 }
 
 void TabSession::Resume() { Send("Runtime.runIfWaitingForDebugger", {}); }

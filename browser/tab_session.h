@@ -23,6 +23,8 @@
 
 namespace browser {
 
+struct RequestOptions;
+
 // What every session of one browser shares.
 struct BrowserChannels {
   std::shared_ptr<DevToolsConnection> connection;
@@ -42,8 +44,8 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   const std::string& target_id() const { return target_id_; }
   const std::string& session_id() const { return session_id_; }
 
-  // Reader thread.
-  void EnableDomains();
+  // Reader thread; the page is still paused.
+  void EnableDomains(const RequestOptions& options);
   void HandleEvent(ProtocolEvent&& event);
   void HandleTargetInfo(const nlohmann::json& target_info);
   void HandleGone(const std::string& reason);
@@ -54,6 +56,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   Reply Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout);
   void Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply = {});
   void Resume();
+  bool ApplyRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout);
   void CloseTarget();
   // Closes a window before any request of it is made.
   void Veto();

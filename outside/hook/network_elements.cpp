@@ -1,0 +1,230 @@
+#include "outside/hook/network_elements.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browser/json_fields.h"
+#include "platform/text.h"
+
+namespace hook_browser {
+namespace {
+
+using browser::Field;
+using browser::NumberField;
+using browser::StringField;
+
+std::string RequestKey(const browser::NetworkEvent& event) {
+  return event.tab_id + "\n" + StringField(event.params, "requestId");
+}
+
+bool IsHttp(const std::string& url) { return url.starts_with("http://") || url.starts_with("https://"); }
+
+std::string PathOf(const std::string& url) {
+  size_t host = url.find("://");
+  size_t path = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
+  std::string result = path == std::string::npos ? "/" : url.substr(path);
+  size_t fragment = result.find('#');
+  return fragment == std::string::npos ? result : result.substr(0, fragment);
+}
+
+std::string HeaderLinesText(const nlohmann::json& headers) {
+  std::string text;
+  if (!headers.is_object()) return text;
+  for (auto it = headers.begin(); it != headers.end(); ++it) {
+    text += it.key() + ": " + (it->is_string() ? it->get<std::string>() : it->dump()) + "\r\n";
+  }
+  return text;
+}
+
+std::string RequestHeaderText(const std::string& method, const std::string& url, const nlohmann::json& headers) {
+  return method + " " + PathOf(url) + " HTTP/1.1\r\n" + HeaderLinesText(headers) + "\r\n";
+}
+
+std::string HeaderValue(const nlohmann::json& headers, std::string_view name) {
+  if (!headers.is_object()) return {};
+  for (auto it = headers.begin(); it != headers.end(); ++it) {
+    if (platform::EqualsIgnoringCase(it.key(), name) && it->is_string()) return it->get<std::string>();
+  }
+  return {};
+}
+
+int Milliseconds(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
+
+}  // namespace
+
+void NetworkElementBuilder::Handle(const browser::NetworkEvent& event) {
+  const std::string key = RequestKey(event);
+  const nlohmann::json& params = event.params;
+  if (event.method == "Network.requestWillBeSent") {
+    OnRequest(event);
+    return;
+  }
+  if (event.method == "Network.requestWillBeSentExtraInfo") {
+    OnRequestExtra(key, params);
+    return;
+  }
+  auto it = requests_.find(key);
+  if (it == requests_.end()) return;  // not ours, or of a period that ended
+  Tracked& tracked = it->second;
+  if (event.method == "Network.responseReceived") {
+    const nlohmann::json& response = Field(params, "response");
+    const nlohmann::json& timing = Field(response, "timing");
+    OnResponse(tracked, response, NumberField(timing, "requestTime") + NumberField(timing, "receiveHeadersEnd") / 1000);
+    tracked.element.state = kResponseReceived;
+    emit_(tracked.element);
+  } else if (event.method == "Network.responseReceivedExtraInfo") {
+    OnResponseExtra(tracked, params);
+  } else if (event.method == "Network.loadingFinished") {
+    Finish(key, params, false);
+  } else if (event.method == "Network.loadingFailed") {
+    Finish(key, params, true);
+  }
+}
+
+void NetworkElementBuilder::OnRequest(const browser::NetworkEvent& event) {
+  const nlohmann::json& params = event.params;
+  const nlohmann::json& request = Field(params, "request");
+  const std::string key = RequestKey(event);
+  const std::string url = StringField(request, "url");
+  const double timestamp = NumberField(params, "timestamp");
+  bool top_document = StringField(params, "type") == "Document" && StringField(params, "frameId") == event.tab_id &&
+                      StringField(params, "requestId") == StringField(params, "loaderId");
+  bool redirect = false;
+  auto it = requests_.find(key);
+  if (it != requests_.end() && params.contains("redirectResponse")) {
+    // The previous hop ends here with the redirect as its response.
+    Tracked& hop = it->second;
+    const nlohmann::json& response = Field(params, "redirectResponse");
+    OnResponse(hop, response, timestamp);
+    hop.element.download_size = static_cast<int>(NumberField(response, "encodedDataLength"));
+    hop.element.state = kFinished;
+    ApplyTimes(hop, timestamp);
+    emit_(hop.element);
+    top_document = hop.top_document;
+    redirect = true;
+    requests_.erase(it);
+  }
+  if (!IsHttp(url)) return;
+  if (top_document && !redirect) navigation_start_[event.tab_id] = timestamp;
+
+  Tracked tracked;
+  tracked.tab_id = event.tab_id;
+  tracked.issued = timestamp;
+  tracked.top_document = top_document;
+  tracked.element.id = next_id_++;
+  tracked.element.url = url;
+  tracked.element.request_header = RequestHeaderText(StringField(request, "method", "GET"), url, Field(request, "headers"));
+  auto early = early_request_headers_.find(key);
+  if (early != early_request_headers_.end()) {
+    tracked.element.request_header = RequestHeaderText(StringField(request, "method", "GET"), url, early->second);
+    early_request_headers_.erase(early);
+  }
+  ApplyTimes(tracked, timestamp);
+  emit_(tracked.element);
+  requests_[key] = std::move(tracked);
+}
+
+void NetworkElementBuilder::OnRequestExtra(const std::string& key, const nlohmann::json& params) {
+  const nlohmann::json& headers = Field(params, "headers");
+  auto it = requests_.find(key);
+  // Headers of a request not seen yet (or of the next redirect hop, when the
+  // current hop already has its own) wait for it.
+  if (it == requests_.end() || it->second.element.state != kRequestSent || it->second.answered) {
+    early_request_headers_[key] = headers;
+    return;
+  }
+  Tracked& tracked = it->second;
+  std::string first_line = tracked.element.request_header.substr(0, tracked.element.request_header.find("\r\n") + 2);
+  tracked.element.request_header = first_line + HeaderLinesText(headers) + "\r\n";
+}
+
+void NetworkElementBuilder::OnResponse(Tracked& tracked, const nlohmann::json& response, double finish) {
+  CapturedElement& element = tracked.element;
+  element.response_code = std::to_string(static_cast<int>(NumberField(response, "status")));
+  element.file_type = HeaderValue(Field(response, "headers"), "Content-Type");
+  if (element.file_type.empty()) element.file_type = StringField(response, "mimeType");
+  element.server_ip = StringField(response, "remoteIPAddress");
+  if (!tracked.response_headers_raw) {
+    std::string text = StringField(response, "headersText");
+    element.response_header = !text.empty() ? text
+                                            : "HTTP/1.1 " + element.response_code + " " +
+                                                  StringField(response, "statusText") + "\r\n" +
+                                                  HeaderLinesText(Field(response, "headers")) + "\r\n";
+  }
+  const nlohmann::json& timing = Field(response, "timing");
+  if (timing.is_object()) tracked.timing = timing;
+  element.dns_lookup = NumberField(tracked.timing, "dnsStart", -1) >= 0;
+  element.new_connection = NumberField(tracked.timing, "connectStart", -1) >= 0;
+  tracked.answered = true;
+  ApplyTimes(tracked, finish);
+}
+
+void NetworkElementBuilder::OnResponseExtra(Tracked& tracked, const nlohmann::json& params) {
+  std::string text = StringField(params, "headersText");
+  if (text.empty()) {
+    text = "HTTP/1.1 " + std::to_string(static_cast<int>(NumberField(params, "statusCode"))) + "\r\n" +
+           HeaderLinesText(Field(params, "headers")) + "\r\n";
+  }
+  tracked.element.response_header = text;
+  tracked.response_headers_raw = true;
+  if (tracked.answered) emit_(tracked.element);
+}
+
+void NetworkElementBuilder::Finish(const std::string& key, const nlohmann::json& params, bool failed) {
+  auto it = requests_.find(key);
+  Tracked& tracked = it->second;
+  tracked.element.state = failed ? kFailed : kFinished;
+  if (!failed) tracked.element.download_size = static_cast<int>(NumberField(params, "encodedDataLength"));
+  ApplyTimes(tracked, NumberField(params, "timestamp"));
+  emit_(tracked.element);
+  requests_.erase(it);
+}
+
+void NetworkElementBuilder::ApplyTimes(Tracked& tracked, double finish) {
+  CapturedElement& element = tracked.element;
+  auto navigation = navigation_start_.find(tracked.tab_id);
+  double navigation_start = navigation == navigation_start_.end() ? tracked.issued : navigation->second;
+  const nlohmann::json& timing = tracked.timing;
+  double base = NumberField(timing, "requestTime", 0);
+  if (!timing.is_object() || base <= 0) {
+    // No network timing (a cached answer, an early failure): all of it is receiving.
+    element.start_time = Milliseconds(tracked.issued - navigation_start);
+    element.block = element.dns = element.connect = element.ssl = element.send = element.wait = 0;
+    element.receive = std::max(0, Milliseconds(finish - tracked.issued));
+    element.chromium_total_ms = element.receive;
+    return;
+  }
+  auto at = [&](const char* name) { return NumberField(timing, name, -1); };
+  double points[8];
+  points[0] = 0;
+  points[1] = at("dnsStart") >= 0 ? at("dnsStart") : at("connectStart") >= 0 ? at("connectStart") : at("sendStart");
+  points[2] = at("dnsStart") >= 0 ? at("dnsEnd") : points[1];
+  bool connected = at("connectStart") >= 0;
+  points[3] = !connected ? points[2] : at("sslStart") >= 0 ? at("sslStart") : at("connectEnd");
+  points[4] = connected ? at("connectEnd") : points[3];
+  points[5] = at("sendEnd");
+  points[6] = at("receiveHeadersEnd");
+  points[7] = (finish - base) * 1000;
+  // One time line, each point cut to whole milliseconds: the phases are the
+  // steps between the cut points and so add up to the cut total.
+  long cut[8];
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) points[i] = std::max(points[i], points[i - 1]);
+    cut[i] = std::lround(points[i]);
+  }
+  int* phases[7] = {&element.block, &element.dns, &element.connect, &element.ssl,
+                    &element.send,  &element.wait, &element.receive};
+  for (int i = 0; i < 7; ++i) *phases[i] = static_cast<int>(cut[i + 1] - cut[i]);
+  element.start_time = Milliseconds(base - navigation_start);
+  element.chromium_total_ms = Milliseconds(finish - base);
+}
+
+void NetworkElementBuilder::StartPeriod() {
+  for (auto it = requests_.begin(); it != requests_.end();) {
+    bool pending_navigation = it->second.top_document && !it->second.answered;
+    it = pending_navigation ? std::next(it) : requests_.erase(it);
+  }
+  early_request_headers_.clear();
+}
+
+}  // namespace hook_browser

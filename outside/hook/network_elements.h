@@ -1,0 +1,87 @@
+#pragma once
+// Turns the browser's network events into element records as the
+// interception library reports them: one element per request and per
+// redirect hop, delivered again each time it progresses (request sent,
+// response headers, finished or failed), under the same id.
+//
+// Times: start is counted from the tab's navigation start (the top-level
+// document request); the phases block, DNS, connect (without SSL), SSL,
+// send, wait (sendEnd to headers received) and receive (headers received to
+// finish) come from Chromium's ResourceTiming and are cut on whole
+// milliseconds of one time line, so that they add up to Chromium's own time
+// of the request (requestTime to finish), which is reported beside them.
+//
+// Not thread-safe: one owner feeds it in event order.
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "browser/network_listener.h"
+
+namespace hook_browser {
+
+// Progress of an element, in the record's state field.
+enum ElementState {
+  kRequestSent = 1,
+  kResponseReceived = 2,
+  kFinished = 4,  // what records rebuilt from a stored page carry too
+  kFailed = 5,
+};
+
+struct CapturedElement {
+  int state = kRequestSent;
+  int id = 0;
+  std::string url;
+  std::string file_type;      // content type
+  std::string response_code;  // status code as text
+  std::string server_ip;
+  std::string request_header;
+  std::string response_header;
+  int download_size = 0;
+  int chromium_total_ms = 0;  // Chromium's own time of the request
+  bool dns_lookup = false;
+  bool new_connection = false;
+  int start_time = 0;
+  int block = 0, dns = 0, connect = 0, ssl = 0, send = 0, wait = 0, receive = 0;
+};
+
+class NetworkElementBuilder {
+ public:
+  using Emit = std::function<void(const CapturedElement&)>;
+  explicit NetworkElementBuilder(Emit emit) : emit_(std::move(emit)) {}
+
+  void Handle(const browser::NetworkEvent& event);
+
+  // A new capture period: every request seen so far is forgotten, except a
+  // top-level document request still waiting for its answer, which is the
+  // navigation the new period is opened for.
+  void StartPeriod();
+
+ private:
+  struct Tracked {
+    CapturedElement element;
+    std::string tab_id;
+    double issued = 0;  // requestWillBeSent's timestamp, seconds
+    nlohmann::json timing;
+    bool top_document = false;
+    bool answered = false;
+    bool response_headers_raw = false;
+  };
+
+  void OnRequest(const browser::NetworkEvent& event);
+  void OnRequestExtra(const std::string& key, const nlohmann::json& params);
+  void OnResponse(Tracked& tracked, const nlohmann::json& response, double finish);
+  void OnResponseExtra(Tracked& tracked, const nlohmann::json& params);
+  void Finish(const std::string& key, const nlohmann::json& params, bool failed);
+  void ApplyTimes(Tracked& tracked, double finish);
+
+  Emit emit_;
+  int next_id_ = 1;
+  std::map<std::string, Tracked> requests_;                // tab id + request id
+  std::map<std::string, nlohmann::json> early_request_headers_;  // ExtraInfo before its request
+  std::map<std::string, double> navigation_start_;         // tab id -> seconds
+};
+
+}  // namespace hook_browser

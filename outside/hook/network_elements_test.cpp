@@ -1,0 +1,118 @@
+// Element records from hand-made network events: the timing arithmetic,
+// redirect hops and capture periods.
+
+#include "outside/hook/network_elements.h"
+
+#include <gtest/gtest.h>
+
+namespace hook_browser {
+namespace {
+
+constexpr char kTab[] = "TAB";
+
+class NetworkElementsTest : public testing::Test {
+ protected:
+  NetworkElementBuilder builder_{[this](const CapturedElement& element) { emitted_.push_back(element); }};
+  std::vector<CapturedElement> emitted_;
+
+  void Event(const std::string& method, nlohmann::json params) { builder_.Handle({kTab, method, std::move(params)}); }
+
+  void Request(const std::string& id, const std::string& url, double timestamp, const std::string& type = "Image",
+               nlohmann::json redirect = nullptr) {
+    nlohmann::json params = {{"requestId", id},   {"loaderId", type == "Document" ? id : "L"},
+                             {"frameId", kTab},   {"type", type},
+                             {"timestamp", timestamp}, {"request", {{"url", url}, {"method", "GET"}, {"headers", {{"Accept", "*/*"}}}}}};
+    if (!redirect.is_null()) params["redirectResponse"] = redirect;
+    Event("Network.requestWillBeSent", params);
+  }
+  static nlohmann::json Response(int status, nlohmann::json timing) {
+    return {{"status", status},         {"statusText", "S"}, {"mimeType", "text/css"},
+            {"headers", {{"content-type", "text/css; charset=utf-8"}}},
+            {"remoteIPAddress", "127.0.0.1"}, {"timing", timing}, {"encodedDataLength", 120}};
+  }
+  static int PhaseSum(const CapturedElement& e) {
+    return e.block + e.dns + e.connect + e.ssl + e.send + e.wait + e.receive;
+  }
+};
+
+TEST_F(NetworkElementsTest, PhasesFollowResourceTimingAndAddUpToChromiumsTotal) {
+  Request("D", "http://a.test/", 100.0, "Document");
+  // A fresh connection with DNS and TLS, fractions everywhere, small gaps
+  // between the phases.
+  nlohmann::json timing = {{"requestTime", 100.0104}, {"dnsStart", 1.4},     {"dnsEnd", 3.6},
+                           {"connectStart", 3.7},     {"sslStart", 10.2},    {"sslEnd", 20.6},
+                           {"connectEnd", 20.6},      {"sendStart", 21.1},   {"sendEnd", 21.4},
+                           {"receiveHeadersEnd", 331.7}};
+  Request("R", "http://a.test/style.css", 100.0100);
+  Event("Network.responseReceived", {{"requestId", "R"}, {"response", Response(200, timing)}});
+  Event("Network.loadingFinished", {{"requestId", "R"}, {"timestamp", 100.0104 + 0.3406}, {"encodedDataLength", 999}});
+
+  const CapturedElement& done = emitted_.back();
+  EXPECT_EQ(done.state, kFinished);
+  EXPECT_EQ(done.url, "http://a.test/style.css");
+  EXPECT_EQ(done.response_code, "200");
+  EXPECT_EQ(done.file_type, "text/css; charset=utf-8");
+  EXPECT_EQ(done.server_ip, "127.0.0.1");
+  EXPECT_EQ(done.download_size, 999);
+  EXPECT_TRUE(done.dns_lookup);
+  EXPECT_TRUE(done.new_connection);
+  EXPECT_EQ(done.start_time, 10);  // requestTime after the navigation's start
+  EXPECT_EQ(done.block, 1);
+  EXPECT_EQ(done.dns, 3);      // 1.4 .. 3.6
+  EXPECT_EQ(done.connect, 6);  // 3.6 .. 10.2, the gap before connecting included
+  EXPECT_EQ(done.ssl, 11);     // 10.2 .. 20.6
+  EXPECT_EQ(done.send, 0);     // 20.6 .. 21.4
+  EXPECT_EQ(done.wait, 311);   // 21.4 .. 331.7
+  EXPECT_EQ(done.receive, 9);  // 331.7 .. 340.6
+  EXPECT_EQ(done.chromium_total_ms, 341);
+  EXPECT_EQ(PhaseSum(done), done.chromium_total_ms);
+  EXPECT_NE(done.request_header.find("GET /style.css HTTP/1.1\r\nAccept: */*\r\n"), std::string::npos);
+}
+
+TEST_F(NetworkElementsTest, EachRedirectHopIsAnElementOfItsOwn) {
+  Request("D", "http://a.test/old", 50.0, "Document");
+  nlohmann::json timing = {{"requestTime", 50.0}, {"sendStart", 1.0}, {"sendEnd", 1.0}, {"receiveHeadersEnd", 5.0}};
+  nlohmann::json redirect = Response(302, timing);
+  redirect["headers"] = {{"Location", "/new"}};
+  Request("D", "http://a.test/new", 50.006, "Document", redirect);
+  Event("Network.responseReceived", {{"requestId", "D"}, {"response", Response(200, nullptr)}});
+  Event("Network.loadingFinished", {{"requestId", "D"}, {"timestamp", 50.010}, {"encodedDataLength", 10}});
+
+  std::map<int, CapturedElement> last;
+  for (const CapturedElement& e : emitted_) last[e.id] = e;
+  ASSERT_EQ(last.size(), 2u);
+  const CapturedElement& first = last.begin()->second;
+  const CapturedElement& second = last.rbegin()->second;
+  EXPECT_EQ(first.url, "http://a.test/old");
+  EXPECT_EQ(first.response_code, "302");
+  EXPECT_EQ(first.state, kFinished);
+  EXPECT_EQ(PhaseSum(first), 6);
+  EXPECT_EQ(second.url, "http://a.test/new");
+  EXPECT_EQ(second.response_code, "200");
+  EXPECT_EQ(second.start_time, 6);  // still counted from the first hop's start
+}
+
+TEST_F(NetworkElementsTest, ANewPeriodForgetsEverythingButThePendingNavigation) {
+  Request("D1", "http://a.test/", 1.0, "Document");
+  Event("Network.responseReceived", {{"requestId", "D1"}, {"response", Response(200, nullptr)}});
+  Request("SLOW", "http://a.test/slow.png", 1.1);
+  Request("D2", "http://a.test/next", 2.0, "Document");  // asked before the period changes
+  builder_.StartPeriod();
+  emitted_.clear();
+
+  Event("Network.loadingFinished", {{"requestId", "SLOW"}, {"timestamp", 3.0}, {"encodedDataLength", 5}});
+  Event("Network.loadingFinished", {{"requestId", "D1"}, {"timestamp", 3.0}, {"encodedDataLength", 5}});
+  EXPECT_TRUE(emitted_.empty());
+  Event("Network.responseReceived", {{"requestId", "D2"}, {"response", Response(200, nullptr)}});
+  ASSERT_EQ(emitted_.size(), 1u);
+  EXPECT_EQ(emitted_[0].url, "http://a.test/next");
+}
+
+TEST_F(NetworkElementsTest, OnlyHttpRequestsBecomeElements) {
+  Request("X", "data:image/png;base64,AAAA", 1.0);
+  Request("Y", "chrome-extension://x/y.js", 1.0);
+  EXPECT_TRUE(emitted_.empty());
+}
+
+}  // namespace
+}  // namespace hook_browser
