@@ -259,7 +259,11 @@ TEST_F(BrowserTest, OptionsChangeTheRequestsOfTheNextPages) {
   auto probe = seen[0].headers.find("X-Probe");
   ASSERT_NE(probe, seen[0].headers.end());
   EXPECT_EQ(probe->second, "one");
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_FALSE(seen[i].headers.count("X-Probe")) << seen[i].path;
+  // The first page's icon may come after it loaded, still with its header.
+  for (size_t i = 1; i < seen.size(); ++i) {
+    if (seen[i].path == "/favicon.ico") continue;
+    EXPECT_FALSE(seen[i].headers.count("X-Probe")) << seen[i].path;
+  }
   EXPECT_EQ(server_.CountRequests("/cached"), 2);
 }
 
