@@ -149,8 +149,7 @@ void WriteHttpResultNode(const tagHttpResultNode& record, Kestrin::pbHttpResultN
   WriteNewAddInfo(record.m_stNewAddInfo, *message.mutable_m_stnewaddinfo());
 }
 
-void ReadAllElementsAverage(const Kestrin::pbAllElementsAverageInfo& message, tagAllElementsAverageInfo& record) {
-  record = tagAllElementsAverageInfo();
+void ReadAllElementsAverage(Kestrin::pbAllElementsAverageInfo& message, tagAllElementsAverageInfo& record) {
   record.m_lBlockTime = static_cast<int32_t>(message.m_lblocktime());
   record.m_lDnsTime = static_cast<int32_t>(message.m_ldnstime());
   record.m_lConnectTime = static_cast<int32_t>(message.m_lconnecttime());
@@ -167,8 +166,7 @@ void ReadAllElementsAverage(const Kestrin::pbAllElementsAverageInfo& message, ta
   record.m_lProjectionSslTime = static_cast<int32_t>(message.m_lprojectionssltime());
 }
 
-void ReadSubTypeAverage(const Kestrin::pbSubTypeAverageInfo& message, tagSubTypeAverageInfo& record) {
-  record = tagSubTypeAverageInfo();
+void ReadSubTypeAverage(Kestrin::pbSubTypeAverageInfo& message, tagSubTypeAverageInfo& record) {
   SetFixedText(record.m_szTypeData, message.m_sztypedata());
   record.m_usElementCount = static_cast<uint16_t>(message.m_uselementcount());
   record.m_usErrElementCount = static_cast<uint16_t>(message.m_userrelementcount());
@@ -190,8 +188,7 @@ void ReadSubTypeAverage(const Kestrin::pbSubTypeAverageInfo& message, tagSubType
   record.m_lProjectionSslTime = static_cast<int32_t>(message.m_lprojectionssltime());
 }
 
-void ReadSlowErrorElement(const Kestrin::pbSlowErrorElementInfo& message, tagSlowErrorElementInfo& record) {
-  record = tagSlowErrorElementInfo();
+void ReadSlowErrorElement(Kestrin::pbSlowErrorElementInfo& message, tagSlowErrorElementInfo& record) {
   record.m_ulDnsIP = static_cast<uint32_t>(message.m_uldnsip());
   record.m_lTotalTime = static_cast<int32_t>(message.m_ltotaltime());
   record.m_lStartTime = static_cast<int32_t>(message.m_lstarttime());
@@ -206,11 +203,10 @@ void ReadSlowErrorElement(const Kestrin::pbSlowErrorElementInfo& message, tagSlo
   record.m_usFileSize = static_cast<uint32_t>(message.m_usfilesize());
   SetFixedText(record.m_szRespondCode, message.m_szrespondcode());
   SetFixedText(record.m_szRequestType, message.m_szrequesttype());
-  record.m_pElementUrl = RecordText(message.m_pelementurl());
+  record.m_pElementUrl = RecordText(std::move(*message.mutable_m_pelementurl()));
 }
 
-void ReadHttpDetail(const Kestrin::pbHttpDetailInfo& message, tagHttpDetailInfo& record) {
-  record = tagHttpDetailInfo();
+void ReadHttpDetail(Kestrin::pbHttpDetailInfo& message, tagHttpDetailInfo& record) {
   record.m_lTotalTime = static_cast<int32_t>(message.m_ltotaltime());
   record.m_lStartTime = static_cast<int32_t>(message.m_lstarttime());
   record.m_lBlockTime = static_cast<int32_t>(message.m_lblocktime());
@@ -227,22 +223,20 @@ void ReadHttpDetail(const Kestrin::pbHttpDetailInfo& message, tagHttpDetailInfo&
   SetFixedText(record.m_szRequestType, message.m_szrequesttype());
   SetFixedText(record.m_szRespondCode, message.m_szrespondcode());
   record.m_usConnectionId = static_cast<uint16_t>(message.m_usconnectionid());
-  record.m_pDomain = RecordText(message.m_pdomain());
-  record.m_pURL = RecordText(message.m_purl());
-  record.m_pRequestHeader = RecordText(message.m_prequestheader());
-  record.m_pRespondHeader = RecordText(message.m_prespondheader());
+  record.m_pDomain = RecordText(std::move(*message.mutable_m_pdomain()));
+  record.m_pURL = RecordText(std::move(*message.mutable_m_purl()));
+  record.m_pRequestHeader = RecordText(std::move(*message.mutable_m_prequestheader()));
+  record.m_pRespondHeader = RecordText(std::move(*message.mutable_m_prespondheader()));
 }
 
-void ReadNewAddInfo(const Kestrin::pbNewAddInfo& message, tagNewAddInfo& record) {
-  record = tagNewAddInfo();
-  ReadAllElementsAverage(message.m_stallelementaverageinfo(), record.m_stAllElementAverageInfo);
-  RepeatedToArray(message.m_paverageinfobydomain(), ReadSubTypeAverage, record.m_pAverageInfoByDomain);
-  RepeatedToArray(message.m_paverageinfobyip(), ReadSubTypeAverage, record.m_pAverageInfoByIp);
-  RepeatedToArray(message.m_paverageinfobymimetype(), ReadSubTypeAverage, record.m_pAverageInfoByMimeType);
+void ReadNewAddInfo(Kestrin::pbNewAddInfo& message, tagNewAddInfo& record) {
+  ReadOptional(message, &Kestrin::pbNewAddInfo::has_m_stallelementaverageinfo, &Kestrin::pbNewAddInfo::mutable_m_stallelementaverageinfo, ReadAllElementsAverage, record.m_stAllElementAverageInfo);
+  RepeatedToArray(*message.mutable_m_paverageinfobydomain(), ReadSubTypeAverage, record.m_pAverageInfoByDomain);
+  RepeatedToArray(*message.mutable_m_paverageinfobyip(), ReadSubTypeAverage, record.m_pAverageInfoByIp);
+  RepeatedToArray(*message.mutable_m_paverageinfobymimetype(), ReadSubTypeAverage, record.m_pAverageInfoByMimeType);
 }
 
-void ReadResultHeader(const Kestrin::pbResultHeader& message, tagResultHeader& record) {
-  record = tagResultHeader();
+void ReadResultHeader(Kestrin::pbResultHeader& message, tagResultHeader& record) {
   record.m_btResultType = static_cast<uint8_t>(message.m_btresulttype());
   record.m_btSendType = static_cast<uint8_t>(message.m_btsendtype());
   record.m_iErrorCode = static_cast<int32_t>(message.m_ierrorcode());
@@ -260,8 +254,7 @@ void ReadResultHeader(const Kestrin::pbResultHeader& message, tagResultHeader& r
   SetFixedText(record.m_szForBackup, message.m_szforbackup());
 }
 
-void ReadHttpResultNode(const Kestrin::pbHttpResultNode& message, tagHttpResultNode& record) {
-  record = tagHttpResultNode();
+void ReadHttpResultNode(Kestrin::pbHttpResultNode& message, tagHttpResultNode& record) {
   record.m_btReturnType = static_cast<uint8_t>(message.m_btreturntype());
   record.m_lTotalTime = static_cast<uint32_t>(message.m_ltotaltime());
   record.m_lFirstScreenTime = static_cast<uint32_t>(message.m_lfirstscreentime());
@@ -287,13 +280,13 @@ void ReadHttpResultNode(const Kestrin::pbHttpResultNode& message, tagHttpResultN
   record.m_usConnectTimes = static_cast<uint16_t>(message.m_usconnecttimes());
   record.m_usFilesCount = static_cast<uint16_t>(message.m_usfilescount());
   record.m_usRoundTrips = static_cast<uint16_t>(message.m_usroundtrips());
-  record.m_pMovedURL = RecordText(message.m_pmovedurl());
-  record.m_pBaseDocumentURL = RecordText(message.m_pbasedocumenturl());
-  record.m_pCapPictureName = RecordText(message.m_pcappicturename());
-  record.m_pBaseDocumentRespondHeader = RecordText(message.m_pbasedocumentrespondheader());
-  RepeatedToArray(message.m_pfirsterrorelementdata(), ReadSlowErrorElement, record.m_pFirstErrorElementData);
-  RepeatedToArray(message.m_pfirstmostslowelememtdata(), ReadSlowErrorElement, record.m_pFirstMostSlowElememtData);
-  RepeatedToArray(message.m_pfirstelementdata(), ReadHttpDetail, record.m_pFirstElementData);
-  ReadNewAddInfo(message.m_stnewaddinfo(), record.m_stNewAddInfo);
+  record.m_pMovedURL = RecordText(std::move(*message.mutable_m_pmovedurl()));
+  record.m_pBaseDocumentURL = RecordText(std::move(*message.mutable_m_pbasedocumenturl()));
+  record.m_pCapPictureName = RecordText(std::move(*message.mutable_m_pcappicturename()));
+  record.m_pBaseDocumentRespondHeader = RecordText(std::move(*message.mutable_m_pbasedocumentrespondheader()));
+  RepeatedToArray(*message.mutable_m_pfirsterrorelementdata(), ReadSlowErrorElement, record.m_pFirstErrorElementData);
+  RepeatedToArray(*message.mutable_m_pfirstmostslowelememtdata(), ReadSlowErrorElement, record.m_pFirstMostSlowElememtData);
+  RepeatedToArray(*message.mutable_m_pfirstelementdata(), ReadHttpDetail, record.m_pFirstElementData);
+  ReadOptional(message, &Kestrin::pbHttpResultNode::has_m_stnewaddinfo, &Kestrin::pbHttpResultNode::mutable_m_stnewaddinfo, ReadNewAddInfo, record.m_stNewAddInfo);
 }
 }  // namespace capture

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <set>
+#include <google/protobuf/arena.h>
 
 #include "capture/result_converters.h"
 #include "capture/settings_store.h"
@@ -90,13 +90,15 @@ bool ReadWholeFile(int fd, uintmax_t limit, std::string& bytes) {
   }
 }
 
-std::shared_ptr<PageElement2> RebuildPage(const Kestrin::pbResultQueueNode& node, const std::filesystem::path& base,
+std::shared_ptr<PageElement2> RebuildPage(Kestrin::pbResultQueueNode& node, const std::filesystem::path& base,
                                           int step) {
   auto page = std::make_shared<PageElement2>();
   for (int kind : {kDocumentCompletePoint, kStartRenderPoint, kFirstScreenPoint})
     AddScreenshotFromFile(page->screenshots, kind, FindPictureBeside(MilestonePicturePath(base, step, kind)).string());
-  ReadResultHeader(node.m_stresultheader(), page->result_header);
-  ReadHttpResultNode(node.m_sthttpresult(), page->result);
+  ReadOptional(node, &Kestrin::pbResultQueueNode::has_m_stresultheader, &Kestrin::pbResultQueueNode::mutable_m_stresultheader,
+               ReadResultHeader, page->result_header);
+  ReadOptional(node, &Kestrin::pbResultQueueNode::has_m_sthttpresult, &Kestrin::pbResultQueueNode::mutable_m_sthttpresult,
+               ReadHttpResultNode, page->result);
   page->first_screen = static_cast<int32_t>(page->result.m_lFirstScreenTime);
   page->start_render = static_cast<int32_t>(page->result.m_lPaintTime);
   page->document_complete = static_cast<int32_t>(page->result.m_lDocumentCompletedTime);
@@ -136,13 +138,15 @@ std::string DataFileBaseName(const DataItem& item) {
 bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const std::filesystem::path& folder,
                    DataItem& item) {
   const std::filesystem::path full_path = folder / file_name;
-  Kestrin::pbFerroluxResultDataCollection collection;
+  // An arena makes the many small messages one allocation to make and free.
+  google::protobuf::Arena arena;
+  auto* collection = google::protobuf::Arena::CreateMessage<Kestrin::pbFerroluxResultDataCollection>(&arena);
   {
     std::lock_guard guard(hub.lock());
-    ConvertItem(hub, item, WithoutExtension(full_path), collection);
+    ConvertItem(hub, item, WithoutExtension(full_path), *collection);
   }
   std::string bytes;
-  if (!collection.SerializeToString(&bytes) || !platform::ReplaceFileAtomically(full_path, bytes)) {
+  if (!collection->SerializeToString(&bytes) || !platform::ReplaceFileAtomically(full_path, bytes)) {
     platform::ShowMessageBox("打开文件失败！", "提示", platform::kMessageBoxIconError);
     return false;
   }
@@ -186,28 +190,29 @@ bool ReadDataFile(const std::filesystem::path& path, DataControlCenter& hub) {
     ok = ReadWholeFile(fd, kMaxDataFileBytes, bytes);
   }
   close(fd);
-  Kestrin::pbFerroluxResultDataCollection collection;
-  if (!ok || !collection.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+  google::protobuf::Arena arena;
+  auto* collection = google::protobuf::Arena::CreateMessage<Kestrin::pbFerroluxResultDataCollection>(&arena);
+  if (!ok || !collection->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     ShowReadFailure("打开数据失败！");
     return false;
   }
-  RebuildDataItems(path, collection, hub);
+  RebuildDataItems(path, *collection, hub);
   return true;
 }
 
-void RebuildDataItems(const std::filesystem::path& path, const Kestrin::pbFerroluxResultDataCollection& collection,
+void RebuildDataItems(const std::filesystem::path& path, Kestrin::pbFerroluxResultDataCollection& collection,
                       DataControlCenter& hub) {
   const std::filesystem::path base = WithoutExtension(path);
-  for (const Kestrin::pbFerroluxResultData& data : collection.ferroluxresultdatacollection()) {
+  for (Kestrin::pbFerroluxResultData& data : *collection.mutable_ferroluxresultdatacollection()) {
     auto item = std::make_shared<DataItem>();
     item->data_type = static_cast<int32_t>(data.datatype());
     item->creation_time = data.runtime();
     item->task_id = static_cast<int32_t>(data.taskid());
-    item->title = data.datatitle();
+    item->title = std::move(*data.mutable_datatitle());
     item->state_code = static_cast<int32_t>(data.statecode());
     item->data_file_path = path.string();
     int step = 0;
-    for (const Kestrin::pbResultQueueNode& node : data.httpresultqueuenodes()) {
+    for (Kestrin::pbResultQueueNode& node : *data.mutable_httpresultqueuenodes()) {
       ++step;
       item->pages.push_back(RebuildPage(node, base, item->data_type == kBrowsingData ? 0 : step));
       item->current_page = static_cast<int32_t>(item->pages.size()) - 1;

@@ -43,8 +43,9 @@ bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const s
 bool ReadDataFile(const std::filesystem::path& path, DataControlCenter& hub);
 
 // The items of a parsed collection, appended to the hub; their pages point
-// their pictures at the files beside path.
-void RebuildDataItems(const std::filesystem::path& path, const Kestrin::pbFerroluxResultDataCollection& collection,
+// their pictures at the files beside path. The collection's texts are moved
+// into the items.
+void RebuildDataItems(const std::filesystem::path& path, Kestrin::pbFerroluxResultDataCollection& collection,
                       DataControlCenter& hub);
 
 // The name a saved item is known by: the host of a browsing item's address

@@ -66,10 +66,11 @@ Kestrin::pbResultQueueNode FilledNode(int salt) {
 
 TEST(ResultConverters, EveryFieldSurvivesRecordAndBack) {
   const Kestrin::pbResultQueueNode original = FilledNode(1);
+  Kestrin::pbResultQueueNode consumed = original;
   tagResultHeader header;
   tagHttpResultNode result;
-  ReadResultHeader(original.m_stresultheader(), header);
-  ReadHttpResultNode(original.m_sthttpresult(), result);
+  ReadResultHeader(*consumed.mutable_m_stresultheader(), header);
+  ReadHttpResultNode(*consumed.mutable_m_sthttpresult(), result);
   Kestrin::pbResultQueueNode written;
   WriteResultHeader(header, *written.mutable_m_stresultheader());
   WriteHttpResultNode(result, *written.mutable_m_sthttpresult());

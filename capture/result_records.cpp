@@ -21,6 +21,11 @@ void SetFixedText(char* field, size_t capacity, std::string_view text) {
 
 std::string RecordText(std::string_view text) { return std::string(platform::CutUtf8(text, kMaxRecordTextBytes)); }
 
+std::string RecordText(std::string&& text) {
+  if (text.size() <= kMaxRecordTextBytes) return std::move(text);
+  return RecordText(std::string_view(text));
+}
+
 tagHttpDetailInfo ElementToDetail(const _HttpHookElementA& element) {
   tagHttpDetailInfo detail;
   detail.m_pURL = RecordText(TextOrEmpty(element.url));

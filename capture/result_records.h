@@ -186,6 +186,7 @@ void SetFixedText(char (&field)[N], std::string_view text) {
 // A text field's value: text cut to kMaxRecordTextBytes on a character
 // boundary.
 std::string RecordText(std::string_view text);
+std::string RecordText(std::string&& text);
 
 // One element record as a detail record: addresses, texts, size, start
 // and phase times; total time, start, request type, connection id and
