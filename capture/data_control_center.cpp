@@ -161,9 +161,8 @@ void DataControlCenter::FillPageResult(PageElement2& page) {
   result.m_lDocumentCompletedTime = static_cast<uint32_t>(page.document_complete);
   result.m_pBaseDocumentURL = RecordText(page.url);
   const size_t count = std::min(page.elements.size(), kMaxRecordCount);
-  result.m_pFirstElementData.clear();
-  result.m_pFirstElementData.reserve(count);
-  for (size_t i = 0; i < count; ++i) result.m_pFirstElementData.push_back(ElementToDetail(page.elements[i]->record()));
+  result.m_pFirstElementData.resize(count);
+  for (size_t i = 0; i < count; ++i) ElementToDetail(page.elements[i]->record(), result.m_pFirstElementData[i]);
   page.has_data = false;
 }
 

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <google/protobuf/arena.h>
+#include <map>
+#include <memory>
 
-#include "capture/result_converters.h"
+#include "capture/result_wire.h"
 #include "capture/settings_store.h"
 #include "capture/url_host.h"
 #include "platform/atomic_file.h"
@@ -29,18 +31,36 @@ std::filesystem::path WithoutExtension(const std::filesystem::path& path) {
   return path.parent_path() / path.stem();
 }
 
-// The picture as written, or one whose name differs only in letter case (a
-// file written by a program on a system that ignores case); the expected
-// path when neither exists.
-std::filesystem::path FindPictureBeside(const std::filesystem::path& expected) {
-  std::error_code failure;
-  if (std::filesystem::exists(expected, failure)) return expected;
-  const std::string wanted = expected.filename().string();
-  for (const auto& entry : std::filesystem::directory_iterator(expected.parent_path(), failure)) {
-    if (platform::EqualsIgnoringCase(entry.path().filename().string(), wanted)) return entry.path();
+// Finds the pictures beside a data file: the name as written, or one that
+// differs only in letter case (a file written by a program on a system that
+// ignores case). The folder is listed at most once.
+class PictureFinder {
+ public:
+  // The picture, or the expected path when there is none.
+  std::filesystem::path Find(const std::filesystem::path& expected) {
+    std::error_code failure;
+    if (std::filesystem::exists(expected, failure)) return expected;
+    if (!listed_) List(expected.parent_path());
+    auto found = by_folded_name_.find(Folded(expected.filename().string()));
+    return found == by_folded_name_.end() ? expected : found->second;
   }
-  return expected;
-}
+
+ private:
+  static std::string Folded(std::string name) {
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+  }
+  void List(const std::filesystem::path& folder) {
+    listed_ = true;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure))
+      by_folded_name_.emplace(Folded(entry.path().filename().string()), entry.path());
+  }
+
+  bool listed_ = false;
+  std::map<std::string, std::filesystem::path> by_folded_name_;
+};
 
 void CopyPagePictures(const PageElement2& page, const std::filesystem::path& base, int step) {
   std::lock_guard guard(page.screenshots.mutex());
@@ -52,53 +72,41 @@ void CopyPagePictures(const PageElement2& page, const std::filesystem::path& bas
   }
 }
 
-// Fills the collection's one data message from the item, bringing each
-// page's result up to date; returns the message.
-void ConvertItem(DataControlCenter& hub, DataItem& item, const std::filesystem::path& base,
-                 Kestrin::pbFerroluxResultDataCollection& collection) {
-  Kestrin::pbFerroluxResultData& data = *collection.add_ferroluxresultdatacollection();
-  data.set_datatype(static_cast<uint32_t>(item.data_type));
-  data.set_runtime(static_cast<uint32_t>(item.creation_time));
-  data.set_taskid(static_cast<uint32_t>(item.task_id));
-  data.set_datatitle(item.title);
-  data.set_statecode(static_cast<uint32_t>(item.state_code));
-  data.mutable_httpresultqueuenodes()->Reserve(static_cast<int>(item.pages.size()));
+// Brings each page's result up to date, copies its pictures beside the data
+// file and returns the file's bytes. The caller holds the hub's lock.
+std::string ConvertItem(DataControlCenter& hub, DataItem& item, const std::filesystem::path& base) {
   int step = 0;
   for (const std::shared_ptr<PageElement2>& page : item.pages) {
     hub.FillPageResult(*page);
-    Kestrin::pbResultQueueNode& node = *data.add_httpresultqueuenodes();
-    WriteResultHeader(page->result_header, *node.mutable_m_stresultheader());
-    WriteHttpResultNode(page->result, *node.mutable_m_sthttpresult());
     ++step;
     CopyPagePictures(*page, base, item.data_type == kBrowsingData ? 0 : step);
   }
+  return EncodeResultCollection(item);
 }
 
-// Reads at most limit bytes; false on a read error or a longer file.
-bool ReadWholeFile(int fd, uintmax_t limit, std::string& bytes) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+// The file's bytes, which fstat said are size; a file that is not that
+// size when read (changed meanwhile) counts as unreadable. Nothing on a read
+// error.
+std::unique_ptr<char[]> ReadWholeFile(int fd, size_t size) {
+  auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+  size_t done = 0;
+  while (done < size + 1) {
+    const ssize_t got = read(fd, bytes.get() + done, size + 1 - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      std::perror("Read error");
-      return false;
-    }
-    if (got == 0) return true;
-    if (bytes.size() + static_cast<size_t>(got) > limit) return false;
-    bytes.append(chunk, static_cast<size_t>(got));
+    if (got < 0) std::perror("Read error");
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
   }
+  return done == size ? std::move(bytes) : nullptr;
 }
 
-std::shared_ptr<PageElement2> RebuildPage(Kestrin::pbResultQueueNode& node, const std::filesystem::path& base,
-                                          int step) {
+std::shared_ptr<PageElement2> RebuildPage(ResultFilePage& read, const std::filesystem::path& base, int step,
+                                          PictureFinder& pictures) {
   auto page = std::make_shared<PageElement2>();
   for (int kind : {kDocumentCompletePoint, kStartRenderPoint, kFirstScreenPoint})
-    AddScreenshotFromFile(page->screenshots, kind, FindPictureBeside(MilestonePicturePath(base, step, kind)).string());
-  ReadOptional(node, &Kestrin::pbResultQueueNode::has_m_stresultheader, &Kestrin::pbResultQueueNode::mutable_m_stresultheader,
-               ReadResultHeader, page->result_header);
-  ReadOptional(node, &Kestrin::pbResultQueueNode::has_m_sthttpresult, &Kestrin::pbResultQueueNode::mutable_m_sthttpresult,
-               ReadHttpResultNode, page->result);
+    AddScreenshotFromFile(page->screenshots, kind, pictures.Find(MilestonePicturePath(base, step, kind)).string());
+  page->result_header = read.header;
+  page->result = std::move(read.result);
   page->first_screen = static_cast<int32_t>(page->result.m_lFirstScreenTime);
   page->start_render = static_cast<int32_t>(page->result.m_lPaintTime);
   page->document_complete = static_cast<int32_t>(page->result.m_lDocumentCompletedTime);
@@ -138,15 +146,12 @@ std::string DataFileBaseName(const DataItem& item) {
 bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const std::filesystem::path& folder,
                    DataItem& item) {
   const std::filesystem::path full_path = folder / file_name;
-  // An arena makes the many small messages one allocation to make and free.
-  google::protobuf::Arena arena;
-  auto* collection = google::protobuf::Arena::CreateMessage<Kestrin::pbFerroluxResultDataCollection>(&arena);
+  std::string bytes;
   {
     std::lock_guard guard(hub.lock());
-    ConvertItem(hub, item, WithoutExtension(full_path), *collection);
+    bytes = ConvertItem(hub, item, WithoutExtension(full_path));
   }
-  std::string bytes;
-  if (!collection->SerializeToString(&bytes) || !platform::ReplaceFileAtomically(full_path, bytes)) {
+  if (!platform::ReplaceFileAtomically(full_path, bytes)) {
     platform::ShowMessageBox("打开文件失败！", "提示", platform::kMessageBoxIconError);
     return false;
   }
@@ -183,40 +188,38 @@ bool ReadDataFile(const std::filesystem::path& path, DataControlCenter& hub) {
     return false;
   }
   struct stat info {};
-  std::string bytes;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) <= kMaxDataFileBytes;
-  if (ok) {
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    ok = ReadWholeFile(fd, kMaxDataFileBytes, bytes);
-  }
+  std::unique_ptr<char[]> bytes;
+  const bool fits = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    static_cast<uintmax_t>(info.st_size) <= kMaxDataFileBytes;
+  const auto size = fits ? static_cast<size_t>(info.st_size) : 0;
+  if (fits) bytes = ReadWholeFile(fd, size);
   close(fd);
-  google::protobuf::Arena arena;
-  auto* collection = google::protobuf::Arena::CreateMessage<Kestrin::pbFerroluxResultDataCollection>(&arena);
-  if (!ok || !collection->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+  std::vector<ResultFileItem> items;
+  if (!bytes || !DecodeResultCollection(std::string_view(bytes.get(), size), items)) {
     ShowReadFailure("打开数据失败！");
     return false;
   }
-  RebuildDataItems(path, *collection, hub);
+  RebuildDataItems(path, items, hub);
   return true;
 }
 
-void RebuildDataItems(const std::filesystem::path& path, Kestrin::pbFerroluxResultDataCollection& collection,
-                      DataControlCenter& hub) {
+void RebuildDataItems(const std::filesystem::path& path, std::vector<ResultFileItem>& items, DataControlCenter& hub) {
   const std::filesystem::path base = WithoutExtension(path);
-  for (Kestrin::pbFerroluxResultData& data : *collection.mutable_ferroluxresultdatacollection()) {
+  PictureFinder pictures;
+  for (ResultFileItem& read : items) {
     auto item = std::make_shared<DataItem>();
-    item->data_type = static_cast<int32_t>(data.datatype());
-    item->creation_time = data.runtime();
-    item->task_id = static_cast<int32_t>(data.taskid());
-    item->title = std::move(*data.mutable_datatitle());
-    item->state_code = static_cast<int32_t>(data.statecode());
+    item->data_type = static_cast<int32_t>(read.data_type);
+    item->creation_time = read.run_time;
+    item->task_id = static_cast<int32_t>(read.task_id);
+    item->title = std::move(read.title);
+    item->state_code = static_cast<int32_t>(read.state_code);
     item->data_file_path = path.string();
     int step = 0;
-    for (Kestrin::pbResultQueueNode& node : *data.mutable_httpresultqueuenodes()) {
+    for (ResultFilePage& page : read.pages) {
       ++step;
-      item->pages.push_back(RebuildPage(node, base, item->data_type == kBrowsingData ? 0 : step));
-      item->current_page = static_cast<int32_t>(item->pages.size()) - 1;
+      item->pages.push_back(RebuildPage(page, base, item->data_type == kBrowsingData ? 0 : step, pictures));
     }
+    item->current_page = static_cast<int32_t>(item->pages.size()) - 1;
     hub.AppendDataItem(std::move(item));
   }
 }

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "capture/data_control_center.h"
-#include "schema/pbHttpResultNode.pb.h"
+#include "capture/result_wire.h"
 
 namespace capture {
 
@@ -42,11 +42,10 @@ bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const s
 // other failure (caption "错误"), and returns false; nothing is added then.
 bool ReadDataFile(const std::filesystem::path& path, DataControlCenter& hub);
 
-// The items of a parsed collection, appended to the hub; their pages point
-// their pictures at the files beside path. The collection's texts are moved
-// into the items.
-void RebuildDataItems(const std::filesystem::path& path, Kestrin::pbFerroluxResultDataCollection& collection,
-                      DataControlCenter& hub);
+// The items read from the data file at path, appended to the hub; their
+// pages point their pictures at the files beside it. The records are moved
+// out of items.
+void RebuildDataItems(const std::filesystem::path& path, std::vector<ResultFileItem>& items, DataControlCenter& hub);
 
 // The name a saved item is known by: the host of a browsing item's address
 // (its whole title when it has none), the last path component of a script

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
 #include <regex>
 
 #include "capture/capture_test_support.h"
-#include "capture/result_converters.h"
+#include "schema/pbHttpResultNode.pb.h"
 #include "capture/url_host.h"
 #include "testing/message_box_recorder.h"
 #include "testing/test_home.h"
@@ -64,45 +65,106 @@ Kestrin::pbResultQueueNode FilledNode(int salt) {
   return node;
 }
 
-TEST(ResultConverters, EveryFieldSurvivesRecordAndBack) {
-  const Kestrin::pbResultQueueNode original = FilledNode(1);
-  Kestrin::pbResultQueueNode consumed = original;
-  tagResultHeader header;
-  tagHttpResultNode result;
-  ReadResultHeader(*consumed.mutable_m_stresultheader(), header);
-  ReadHttpResultNode(*consumed.mutable_m_sthttpresult(), result);
-  Kestrin::pbResultQueueNode written;
-  WriteResultHeader(header, *written.mutable_m_stresultheader());
-  WriteHttpResultNode(result, *written.mutable_m_sthttpresult());
-  std::string difference;
-  google::protobuf::util::MessageDifferencer differencer;
-  differencer.ReportDifferencesToString(&difference);
-  EXPECT_TRUE(differencer.Compare(original, written)) << difference;
+// A data item holding the pages of a decoded file item.
+DataItem ItemOf(ResultFileItem& read) {
+  DataItem item;
+  item.data_type = static_cast<int32_t>(read.data_type);
+  item.creation_time = read.run_time;
+  item.task_id = static_cast<int32_t>(read.task_id);
+  item.title = read.title;
+  item.state_code = static_cast<int32_t>(read.state_code);
+  for (ResultFilePage& page : read.pages) {
+    auto stored = std::make_shared<PageElement2>();
+    stored->result_header = page.header;
+    stored->result = page.result;
+    item.pages.push_back(stored);
+  }
+  return item;
 }
 
-TEST(ResultConverters, WritesZeroFieldsAndTheNewAddInfo) {
-  Kestrin::pbHttpResultNode message;
-  WriteHttpResultNode(tagHttpResultNode(), message);
-  EXPECT_TRUE(message.has_m_btreturntype());
-  EXPECT_TRUE(message.has_m_pbasedocumenturl());
-  EXPECT_TRUE(message.m_stnewaddinfo().has_m_stallelementaverageinfo());
-  EXPECT_TRUE(message.m_stnewaddinfo().m_stallelementaverageinfo().has_m_lprojectionssltime());
+Kestrin::pbFerroluxResultDataCollection FilledCollection() {
+  Kestrin::pbFerroluxResultDataCollection collection;
+  auto* data = collection.add_ferroluxresultdatacollection();
+  data->set_datatype(1);
+  data->set_runtime(0x89abcdefu);
+  data->set_taskid(4);
+  data->set_datatitle("标题");
+  data->set_statecode(6);
+  *data->add_httpresultqueuenodes() = FilledNode(1);
+  *data->add_httpresultqueuenodes() = FilledNode(2);
+  return collection;
 }
 
-TEST(ResultConverters, OversizedInputIsCutNotWrapped) {
-  Kestrin::pbHttpResultNode message;
-  message.set_m_btreturntype(0x1ff);
-  message.set_m_usfilescount(0x12345);
-  message.set_m_szbasedocumentstatu("状态码");  // 9 bytes for a 7-byte field
-  message.set_m_pbasedocumenturl(std::string(70000, 'u'));
-  for (size_t i = 0; i < kMaxRecordCount + 2; ++i) message.add_m_pfirstelementdata()->set_m_lblocktime(1);
-  tagHttpResultNode record;
-  ReadHttpResultNode(message, record);
+TEST(ResultWire, EveryFieldComesBackAsTheSchemaWritesIt) {
+  const std::string schema_bytes = FilledCollection().SerializeAsString();
+  std::vector<ResultFileItem> items;
+  ASSERT_TRUE(DecodeResultCollection(schema_bytes, items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].title, "标题");
+  EXPECT_EQ(items[0].pages.size(), 2u);
+  EXPECT_EQ(items[0].pages[1].result.m_stNewAddInfo.m_pAverageInfoByMimeType.size(), 2u);
+  EXPECT_EQ(EncodeResultCollection(ItemOf(items[0])), schema_bytes);
+}
+
+TEST(ResultWire, WritesEveryFieldOfAnEmptyPage) {
+  DataItem item;
+  item.pages.push_back(std::make_shared<PageElement2>());
+  Kestrin::pbFerroluxResultDataCollection parsed;
+  ASSERT_TRUE(parsed.ParseFromString(EncodeResultCollection(item)));
+  const auto& data = parsed.ferroluxresultdatacollection(0);
+  EXPECT_TRUE(data.has_datatitle());
+  const auto& result = data.httpresultqueuenodes(0).m_sthttpresult();
+  EXPECT_TRUE(result.has_m_btreturntype());
+  EXPECT_TRUE(result.has_m_pbasedocumenturl());
+  EXPECT_TRUE(result.m_stnewaddinfo().m_stallelementaverageinfo().has_m_lprojectionssltime());
+  EXPECT_TRUE(data.httpresultqueuenodes(0).m_stresultheader().has_m_szforbackup());
+}
+
+TEST(ResultWire, OversizedInputIsCutNotWrapped) {
+  Kestrin::pbFerroluxResultDataCollection collection;
+  auto* message = collection.add_ferroluxresultdatacollection()->add_httpresultqueuenodes()->mutable_m_sthttpresult();
+  message->set_m_btreturntype(0x1ff);
+  message->set_m_usfilescount(0x12345);
+  message->set_m_szbasedocumentstatu("状态码");  // 9 bytes for a 7-byte field
+  message->set_m_pbasedocumenturl(std::string(70000, 'u'));
+  for (size_t i = 0; i < kMaxRecordCount + 2; ++i) message->add_m_pfirstelementdata()->set_m_lblocktime(1);
+  std::vector<ResultFileItem> items;
+  ASSERT_TRUE(DecodeResultCollection(collection.SerializeAsString(), items));
+  const tagHttpResultNode& record = items[0].pages[0].result;
   EXPECT_EQ(record.m_btReturnType, 0xff);  // narrowed values keep their low bits
   EXPECT_EQ(record.m_usFilesCount, 0x2345);
   EXPECT_EQ(FixedText(record.m_szBaseDocumentStatu), "状态");
   EXPECT_EQ(record.m_pBaseDocumentURL.size(), kMaxRecordTextBytes);
   EXPECT_EQ(record.m_pFirstElementData.size(), kMaxRecordCount);
+}
+
+TEST(ResultWire, AcceptsWhatTheSchemaAcceptsAndNothingElse) {
+  auto collection = FilledCollection();
+  // Unknown fields and a field of a known number but another wire type are
+  // skipped; fields may come in any order.
+  auto* data = collection.mutable_ferroluxresultdatacollection(0);
+  data->GetReflection()->MutableUnknownFields(data)->AddVarint(4, 77);
+  data->GetReflection()->MutableUnknownFields(data)->AddGroup(99)->AddFixed64(1, 5);
+  const std::string valid = collection.SerializeAsString();
+  std::vector<ResultFileItem> items;
+  ASSERT_TRUE(DecodeResultCollection(valid, items));
+  EXPECT_EQ(items[0].title, "标题");
+  ASSERT_TRUE(DecodeResultCollection(valid.substr(valid.size() / 2) + valid.substr(0, 0), items) ==
+              Kestrin::pbFerroluxResultDataCollection().ParseFromString(valid.substr(valid.size() / 2)));
+
+  std::mt19937 random(11);
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = valid;
+    const int changes = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < changes; ++i) damaged[random() % damaged.size()] = static_cast<char>(random());
+    if (round % 2) damaged.resize(random() % damaged.size());
+    Kestrin::pbFerroluxResultDataCollection schema;
+    const bool schema_accepts = schema.ParseFromString(damaged);
+    ASSERT_EQ(DecodeResultCollection(damaged, items), schema_accepts) << "round " << round;
+    accepted += schema_accepts;
+  }
+  EXPECT_GT(accepted, 0);
 }
 
 class ResultFileTest : public ::testing::Test {

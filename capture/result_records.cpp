@@ -26,17 +26,13 @@ std::string RecordText(std::string&& text) {
   return RecordText(std::string_view(text));
 }
 
-tagHttpDetailInfo ElementToDetail(const _HttpHookElementA& element) {
-  tagHttpDetailInfo detail;
-  detail.m_pURL = RecordText(TextOrEmpty(element.url));
-  SetFixedText(detail.m_szFileType, TextOrEmpty(element.file_type));
-  SetFixedText(detail.m_szRespondCode, TextOrEmpty(element.response_code));
-  // inet_addr's reading: an address that does not parse gives all ones.
-  if (element.server_ip) detail.m_ulDNSIP = inet_addr(element.server_ip);
-  detail.m_pRequestHeader = RecordText(TextOrEmpty(element.request_header));
-  detail.m_pRespondHeader = RecordText(TextOrEmpty(element.response_header));
-  detail.m_ulDownloadSize = static_cast<uint32_t>(element.download_size);
-  detail.m_ulElementStartTime = static_cast<uint32_t>(element.start_time);
+void SetRecordText(std::string& field, std::string_view text) {
+  field.assign(platform::CutUtf8(text, kMaxRecordTextBytes));
+}
+
+void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail) {
+  detail.m_lTotalTime = 0;
+  detail.m_lStartTime = 0;
   detail.m_lBlockTime = element.block_time;
   detail.m_lDNSSpendTime = element.dns_time;
   detail.m_lConnectSpendTime = element.connect_time;
@@ -44,7 +40,18 @@ tagHttpDetailInfo ElementToDetail(const _HttpHookElementA& element) {
   detail.m_lSendSpendTime = element.send_time;
   detail.m_lWaitTime = element.wait_time;
   detail.m_lRecvSpendTime = element.receive_time;
-  return detail;
+  detail.m_ulElementStartTime = static_cast<uint32_t>(element.start_time);
+  // inet_addr's reading: an address that does not parse gives all ones.
+  detail.m_ulDNSIP = element.server_ip ? inet_addr(element.server_ip) : 0;
+  detail.m_ulDownloadSize = static_cast<uint32_t>(element.download_size);
+  SetFixedText(detail.m_szFileType, TextOrEmpty(element.file_type));
+  SetFixedText(detail.m_szRequestType, "");
+  SetFixedText(detail.m_szRespondCode, TextOrEmpty(element.response_code));
+  detail.m_usConnectionId = 0;
+  detail.m_pDomain.clear();
+  SetRecordText(detail.m_pURL, TextOrEmpty(element.url));
+  SetRecordText(detail.m_pRequestHeader, TextOrEmpty(element.request_header));
+  SetRecordText(detail.m_pRespondHeader, TextOrEmpty(element.response_header));
 }
 
 bool DetailToHookElement(const tagHttpDetailInfo& detail, OwnedHookElement& element) {

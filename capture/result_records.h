@@ -187,11 +187,14 @@ void SetFixedText(char (&field)[N], std::string_view text) {
 // boundary.
 std::string RecordText(std::string_view text);
 std::string RecordText(std::string&& text);
+// Sets a text field to text cut as RecordText cuts it.
+void SetRecordText(std::string& field, std::string_view text);
 
 // One element record as a detail record: addresses, texts, size, start
 // and phase times; total time, start, request type, connection id and
-// domain stay empty.
-tagHttpDetailInfo ElementToDetail(const _HttpHookElementA& element);
+// domain are empty. Every field of detail is set (its texts' storage is
+// reused).
+void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail);
 
 // A detail as an element record for the charts, filled into element (which
 // is cleared first). The server address text is always present ("0.0.0.0"

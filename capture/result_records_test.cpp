@@ -23,7 +23,10 @@ TEST(ResultRecords, ElementToDetailAndBack) {
   r.block_time = 1, r.dns_time = 2, r.connect_time = 3, r.ssl_time = 4, r.send_time = 5, r.wait_time = 6;
   r.receive_time = 7;
 
-  const tagHttpDetailInfo detail = ElementToDetail(r);
+  tagHttpDetailInfo detail;
+  detail.m_lTotalTime = 9;  // left from an earlier fill
+  detail.m_pDomain = "old";
+  ElementToDetail(r, detail);
   EXPECT_EQ(detail.m_pURL, "http://a/b.css");
   EXPECT_EQ(FixedText(detail.m_szFileType), "text/css");
   EXPECT_EQ(FixedText(detail.m_szRespondCode), "304");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "capture/result_data_file.h"
+#include "schema/pbHttpResultNode.pb.h"
 
 namespace {
 
