@@ -48,7 +48,11 @@ std::string HeaderValue(const nlohmann::json& headers, std::string_view name) {
   return {};
 }
 
-int Milliseconds(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
+// Whole milliseconds, cut down as a clock would show them; the epsilon keeps
+// a value such as 300 from reading as 299.99999.
+long CutToMilliseconds(double milliseconds) { return static_cast<long>(std::floor(milliseconds + 1e-6)); }
+
+int Milliseconds(double seconds) { return static_cast<int>(CutToMilliseconds(seconds * 1000)); }
 
 }  // namespace
 
@@ -205,12 +209,13 @@ void NetworkElementBuilder::ApplyTimes(Tracked& tracked, double finish) {
   points[5] = at("sendEnd");
   points[6] = at("receiveHeadersEnd");
   points[7] = (finish - base) * 1000;
-  // One time line, each point cut to whole milliseconds: the phases are the
-  // steps between the cut points and so add up to the cut total.
+  // One time line, each point cut down to whole milliseconds: the phases are
+  // the steps between the cut points, so they add up to the cut total, and
+  // none is shorter than its own length cut down.
   long cut[8];
   for (int i = 0; i < 8; ++i) {
     if (i > 0) points[i] = std::max(points[i], points[i - 1]);
-    cut[i] = std::lround(points[i]);
+    cut[i] = CutToMilliseconds(points[i]);
   }
   int* phases[7] = {&element.block, &element.dns, &element.connect, &element.ssl,
                     &element.send,  &element.wait, &element.receive};

@@ -7,9 +7,10 @@
 // Times: start is counted from the tab's navigation start (the top-level
 // document request); the phases block, DNS, connect (without SSL), SSL,
 // send, wait (sendEnd to headers received) and receive (headers received to
-// finish) come from Chromium's ResourceTiming and are cut on whole
-// milliseconds of one time line, so that they add up to Chromium's own time
-// of the request (requestTime to finish), which is reported beside them.
+// finish) come from Chromium's ResourceTiming and are cut down to whole
+// milliseconds on one time line, so that they add up to Chromium's own time
+// of the request (requestTime to finish, cut down the same way), which is
+// reported beside them, and none is shorter than its true length cut down.
 //
 // Not thread-safe: one owner feeds it in event order.
 

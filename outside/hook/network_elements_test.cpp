@@ -57,14 +57,15 @@ TEST_F(NetworkElementsTest, PhasesFollowResourceTimingAndAddUpToChromiumsTotal) 
   EXPECT_TRUE(done.dns_lookup);
   EXPECT_TRUE(done.new_connection);
   EXPECT_EQ(done.start_time, 10);  // requestTime after the navigation's start
+  // Cut points 0, 1, 3, 10, 20, 21, 331, 340.
   EXPECT_EQ(done.block, 1);
-  EXPECT_EQ(done.dns, 3);      // 1.4 .. 3.6
-  EXPECT_EQ(done.connect, 6);  // 3.6 .. 10.2, the gap before connecting included
-  EXPECT_EQ(done.ssl, 11);     // 10.2 .. 20.6
-  EXPECT_EQ(done.send, 0);     // 20.6 .. 21.4
-  EXPECT_EQ(done.wait, 311);   // 21.4 .. 331.7
+  EXPECT_EQ(done.dns, 2);      // 1.4 .. 3.6
+  EXPECT_EQ(done.connect, 7);  // 3.6 .. 10.2, the gap before connecting included
+  EXPECT_EQ(done.ssl, 10);     // 10.2 .. 20.6
+  EXPECT_EQ(done.send, 1);     // 20.6 .. 21.4
+  EXPECT_EQ(done.wait, 310);   // 21.4 .. 331.7
   EXPECT_EQ(done.receive, 9);  // 331.7 .. 340.6
-  EXPECT_EQ(done.chromium_total_ms, 341);
+  EXPECT_EQ(done.chromium_total_ms, 340);
   EXPECT_EQ(PhaseSum(done), done.chromium_total_ms);
   EXPECT_NE(done.request_header.find("GET /style.css HTTP/1.1\r\nAccept: */*\r\n"), std::string::npos);
 }
