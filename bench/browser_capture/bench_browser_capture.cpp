@@ -1,0 +1,136 @@
+// How much the capture costs a page load: one local page with 30 resources,
+// loaded 20 times with the capture on and 20 times with it off, in turns, in
+// the same browser. Prints both medians, then their ratio (target: at most
+// 1.10).
+
+#include <glib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "browser/browser.h"
+#include "browser/testing/browser_fixture.h"
+#include "outside/hook/hook_browser.h"
+#include "outside/hook/http_hook.h"
+#include "platform/folders.h"
+
+namespace {
+
+constexpr int kResources = 30;
+constexpr int kRounds = 20;
+
+// Copies every record, as the program's data hub does.
+class CopyingSink : public IHttpElementSink {
+ public:
+  int OnHttpElement(const _HttpHookElementA* e) override {
+    copies_.emplace_back(std::string(e->url) + e->file_type + e->response_code + e->server_ip + e->request_header +
+                         e->response_header);
+    return 0;
+  }
+  int OnHttpElement2(const _HttpHookElementA* e) override { return OnHttpElement(e); }
+  size_t count() const { return copies_.size(); }
+
+ private:
+  std::vector<std::string> copies_;
+};
+
+struct LoadWatcher : browser::TabListener {
+  std::string loaded;
+  bool capture = false;
+  void OnBeforeNavigate(browser::Tab&, const std::string&, bool*) override {
+    HttpHook_Release();
+    if (capture) HttpHook_Init();
+  }
+  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
+    if (frame.is_top) loaded = frame.url;
+  }
+};
+
+std::string PageWithResources() {
+  std::string html = "<!DOCTYPE html><html><head>";
+  for (int i = 0; i < kResources / 3; ++i) html += "<link rel='stylesheet' href='/r/style" + std::to_string(i) + ".css'>";
+  for (int i = 0; i < kResources / 3; ++i) html += "<script src='/r/script" + std::to_string(i) + ".js'></script>";
+  html += "</head><body>";
+  for (int i = 0; i < kResources - 2 * (kResources / 3); ++i) {
+    html += "<img src='/r/image" + std::to_string(i) + ".png'>";
+  }
+  return html + "</body></html>";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+int main() {
+  browser_testing::LocalServer server;
+  server.Page("/page", PageWithResources());
+  const std::string body(4096, 'x');
+  server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
+    std::string name = request.matches[1];
+    const char* type = name.ends_with(".css") ? "text/css" : name.ends_with(".js") ? "application/javascript" : "image/png";
+    response.set_content(name.ends_with(".png") ? body : "/*" + body + "*/", type);
+  });
+  server.Start();
+
+  std::string error;
+  auto browser = browser::Browser::Launch({}, &error);
+  if (!browser) {
+    std::fprintf(stderr, "no browser: %s\n", error.c_str());
+    return 1;
+  }
+  hook_browser::UseBrowser(browser.get());
+  CopyingSink sink;
+  SetHttpHook(&sink);
+  if (!HttpDetoursAttach()) return 1;
+  // Both ways load every resource from the server, none from the cache.
+  browser->SetRequestOptions({{}, /*cache_disabled=*/true});
+  LoadWatcher watcher;
+  auto tab = browser->OpenTab(&watcher, &error);
+  if (!tab) {
+    std::fprintf(stderr, "no tab: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::vector<double> on, off;
+  for (int round = 0; round < 2 * kRounds + 2; ++round) {
+    // Off: the browser layer alone, nothing listening to its network events.
+    watcher.capture = round % 2 == 0;
+    if (watcher.capture) {
+      HttpDetoursAttach();
+    } else {
+      HttpDetoursDetach();
+    }
+    watcher.loaded.clear();
+    std::string url = server.Url("/page?" + std::to_string(round));
+    auto start = std::chrono::steady_clock::now();
+    tab->Navigate(url);
+    if (!browser_testing::RunMainLoopUntil([&] { return watcher.loaded == url; })) {
+      std::fprintf(stderr, "the page did not load\n");
+      return 1;
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (round < 2) continue;  // warming up
+    (watcher.capture ? on : off).push_back(ms);
+  }
+  HttpHook_Release();
+  HttpDetoursDetach();
+  SetHttpHook(nullptr);
+  tab.reset();
+  hook_browser::UseBrowser(nullptr);
+
+  double median_off = Median(off), median_on = Median(on);
+  std::printf("page with %d resources, %d loads each, cache disabled, %zu records delivered\n", kResources, kRounds,
+              sink.count());
+  std::printf("capture off: median %.1f ms\n", median_off);
+  std::printf("capture on:  median %.1f ms\n", median_on);
+  std::printf("ratio on/off: %.3f (target at most 1.10)\n", median_on / median_off);
+  return 0;
+}
