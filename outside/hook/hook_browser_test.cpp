@@ -132,7 +132,10 @@ TEST_F(HookBrowserTest, EveryRequestAndRedirectHopOfAPageBecomesOneCompleteEleme
   });
   server_.http().Get("/image2.png", [png](const httplib::Request&, httplib::Response& r) { r.set_content(png, "image/png"); });
   server_.http().Get("/slow.png", [png](const httplib::Request&, httplib::Response& r) {
-    std::this_thread::sleep_for(300ms);  // the server's delay under test, not a wait of the test
+    // The server's delay under test, not a wait of the test. Chromium stamps
+    // the end of sending on its network thread, which on a loaded machine
+    // may run some milliseconds late; the margin keeps that out of the check.
+    std::this_thread::sleep_for(320ms);
     r.set_content(png, "image/png");
   });
   server_.http().Get("/missing.png", [](const httplib::Request&, httplib::Response& r) {
