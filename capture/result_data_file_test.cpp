@@ -138,6 +138,28 @@ TEST(ResultWire, OversizedInputIsCutNotWrapped) {
   EXPECT_EQ(record.m_pFirstElementData.size(), kMaxRecordCount);
 }
 
+std::string Delimited(int number, const std::string& body) {
+  std::string bytes(1, static_cast<char>(number << 3 | 2));
+  for (uint64_t length = body.size(); ; length >>= 7) {
+    bytes.push_back(static_cast<char>((length & 0x7f) | (length >= 0x80 ? 0x80 : 0)));
+    if (length < 0x80) break;
+  }
+  return bytes + body;
+}
+
+TEST(ResultWire, SparseInputCannotBlowUpMemory) {
+  // Empty details of three bytes each would become records of hundreds.
+  std::string details;
+  for (size_t i = 0; i < kMaxRecordCount; ++i) details.append("\x82\x02\x00", 3);
+  const std::string page = Delimited(2, details);
+  std::string one_page_item = Delimited(6, page);
+  std::vector<ResultFileItem> items;
+  EXPECT_TRUE(DecodeResultCollection(Delimited(1, one_page_item), items));
+  std::string pages;
+  for (int i = 0; i < 4; ++i) pages += Delimited(6, page);
+  EXPECT_FALSE(DecodeResultCollection(Delimited(1, pages), items));
+}
+
 TEST(ResultWire, AcceptsWhatTheSchemaAcceptsAndNothingElse) {
   auto collection = FilledCollection();
   // Unknown fields and a field of a known number but another wire type are

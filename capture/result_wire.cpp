@@ -366,17 +366,33 @@ class FieldWriter {
 
 // Reading.
 
+// The memory that decoded records may take. A sparse input (an entry of a
+// few bytes becomes a record of a few hundred) could otherwise make a file
+// of tens of megabytes take gigabytes.
+class RecordBudget {
+ public:
+  explicit RecordBudget(size_t input_size) : left_(input_size * 8 + (size_t{32} << 20)) {}
+  bool Take(size_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+
+ private:
+  size_t left_;
+};
+
 template <typename Record>
-bool ReadFields(CodedInputStream& in, Record& record);
+bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget);
 
 // A length-delimited record, read within its length and nesting budget.
 template <typename Record>
-bool ReadNested(CodedInputStream& in, Record& record) {
+bool ReadNested(CodedInputStream& in, Record& record, RecordBudget& budget) {
   uint32_t length = 0;
   if (!in.ReadVarint32(&length) || length > INT_MAX) return false;
   const int64_t end = int64_t{in.CurrentPosition()} + length;
-  auto [limit, budget] = in.IncrementRecursionDepthAndPushLimit(static_cast<int>(length));
-  const bool ok = budget >= 0 && ReadFields(in, record);
+  auto [limit, depth_left] = in.IncrementRecursionDepthAndPushLimit(static_cast<int>(length));
+  const bool ok = depth_left >= 0 && ReadFields(in, record, budget);
   in.PopLimit(limit);
   in.DecrementRecursionDepth();
   return ok && in.CurrentPosition() == end;
@@ -392,7 +408,8 @@ bool SkipDelimited(CodedInputStream& in) {
 // else is left for the caller to skip as an unknown field.
 class FieldReader {
  public:
-  FieldReader(CodedInputStream& in, uint32_t tag) : in_(in), number_(static_cast<int>(tag >> 3)), type_(tag & 7) {}
+  FieldReader(CodedInputStream& in, uint32_t tag, RecordBudget& budget)
+      : in_(in), budget_(budget), number_(static_cast<int>(tag >> 3)), type_(tag & 7) {}
   bool handled() const { return handled_; }
   bool ok() const { return ok_; }
 
@@ -424,7 +441,7 @@ class FieldReader {
   }
   template <typename Sub>
   void Message(int number, Sub& sub) {
-    if (Takes(number, kLengthDelimited)) ok_ = ReadNested(in_, sub);
+    if (Takes(number, kLengthDelimited)) ok_ = ReadNested(in_, sub, budget_);
   }
   template <typename Sub>
   void Repeated(int number, std::vector<Sub>& subs) {
@@ -433,7 +450,7 @@ class FieldReader {
       ok_ = SkipDelimited(in_);
       return;
     }
-    ok_ = ReadNested(in_, subs.emplace_back());
+    ok_ = budget_.Take(sizeof(Sub)) && ReadNested(in_, subs.emplace_back(), budget_);
   }
 
  private:
@@ -471,6 +488,7 @@ class FieldReader {
   }
 
   CodedInputStream& in_;
+  RecordBudget& budget_;
   int number_;
   uint32_t type_;
   bool handled_ = false;
@@ -478,11 +496,11 @@ class FieldReader {
 };
 
 template <typename Record>
-bool ReadFields(CodedInputStream& in, Record& record) {
+bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget) {
   for (;;) {
     const uint32_t tag = in.ReadTag();
     if (tag == 0) return in.ConsumedEntireMessage();
-    FieldReader reader(in, tag);
+    FieldReader reader(in, tag, budget);
     VisitFields(record, reader);
     if (reader.handled()) {
       if (!reader.ok()) return false;
@@ -515,7 +533,8 @@ bool DecodeResultCollection(std::string_view bytes, std::vector<ResultFileItem>&
   if (bytes.size() > INT_MAX) return false;
   CodedInputStream in(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
   ResultFileCollection collection;
-  if (!ReadFields(in, collection) || in.CurrentPosition() != static_cast<int>(bytes.size())) return false;
+  RecordBudget budget(bytes.size());
+  if (!ReadFields(in, collection, budget) || in.CurrentPosition() != static_cast<int>(bytes.size())) return false;
   items = std::move(collection.items);
   return true;
 }

@@ -8,8 +8,9 @@
 // values narrowed to 8 or 16 bits keep their low bits, texts are cut to what
 // their fields hold on a whole UTF-8 character, and at most kMaxRecordCount
 // entries of a repeated field are kept (further ones are skipped unread),
-// so no count can wrap and no input can make memory grow beyond its own
-// size. Pure functions; any thread.
+// so no count can wrap. The decoded records may take at most eight times the
+// input's size plus 32 MB: a sparse input that would need more is refused.
+// Pure functions; any thread.
 
 #include <cstdint>
 #include <string>
