@@ -20,7 +20,7 @@ using testing_fakes::QueuedSnapShots;
 using testing_fakes::RecordingChartOutput;
 
 constexpr int kFilingThreads = 8;
-constexpr int kDeliveriesPerThread = 3000;
+constexpr int kLeastDeliveriesPerThread = 500;
 constexpr int kRounds = 60;
 
 TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
@@ -38,6 +38,7 @@ TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
   hub.SetChartOutput(&chart);
   hub.SetSnapShotSource(&snapshots);
 
+  hub.NewDataItem();  // so that filing never depends on who starts first
   std::latch start(kFilingThreads + 2);
   std::atomic<int> filed{0};
   std::atomic<bool> window_done{false};
@@ -45,7 +46,8 @@ TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
   for (int t = 0; t < kFilingThreads; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();
-      for (int n = 0; n < kDeliveriesPerThread; ++n) {
+      // Until the window thread is done, whatever the scheduling.
+      for (int n = 0; n < kLeastDeliveriesPerThread || !window_done; ++n) {
         Delivery element(n % 40 + 100 * t, "http://t" + std::to_string(t) + "/" + std::to_string(n % 7), "200");
         element.record.wait_time = n;
         if (hook_script::Deliver(element.record, 1 + n % 2) == 0) ++filed;
@@ -91,7 +93,7 @@ TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
 
   HttpDetoursDetach();
   std::lock_guard guard(hub.lock());
-  EXPECT_EQ(hub.items().size(), static_cast<size_t>(kRounds - kRounds / 4));
+  EXPECT_EQ(hub.items().size(), static_cast<size_t>(1 + kRounds - kRounds / 4));
   EXPECT_GT(filed.load(), 0);
   for (const auto& item : hub.items())
     for (const auto& element : item->pages[0]->elements) EXPECT_NE(element->record().url, nullptr);

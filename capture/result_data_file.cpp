@@ -54,8 +54,9 @@ class PictureFinder {
   void List(const std::filesystem::path& folder) {
     listed_ = true;
     std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, failure))
-      by_folded_name_.emplace(Folded(entry.path().filename().string()), entry.path());
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure))
+      by_folded_name_.emplace(Folded(entry->path().filename().string()), entry->path());
   }
 
   bool listed_ = false;
