@@ -183,7 +183,9 @@ bool SaveAllData(DataControlCenter& hub, const std::filesystem::path& data_folde
 }
 
 bool ReadDataFile(const std::filesystem::path& path, DataControlCenter& hub) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in the file's place cannot hang the open; such a
+  // file is then refused as not regular.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     ShowReadFailure(errno == ENOENT ? "找不到数据文件！" : "打开数据失败！");
     return false;

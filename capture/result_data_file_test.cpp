@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -375,10 +376,12 @@ TEST_F(ResultFileTest, BadFilesAddNothingAndSayWhy) {
   testing_support::WriteFileBytes(folder / "huge.lxr", "");
   ASSERT_EQ(truncate((folder / "huge.lxr").c_str(), kMaxDataFileBytes + 1), 0);
   std::filesystem::create_directories(folder / "folder.lxr");
+  ASSERT_EQ(mkfifo((folder / "fifo.lxr").c_str(), 0600), 0);
 
   const std::pair<const char*, const char*> cases[] = {
       {"missing.lxr", "找不到数据文件！"}, {"truncated.lxr", "打开数据失败！"}, {"garbage.lxr", "打开数据失败！"},
       {"huge.lxr", "打开数据失败！"},      {"folder.lxr", "打开数据失败！"},
+      {"fifo.lxr", "打开数据失败！"},
   };
   const size_t count = hub.items().size();
   for (const auto& [name, text] : cases) {
