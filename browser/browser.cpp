@@ -103,16 +103,15 @@ std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
   return tab;
 }
 
-bool Browser::SetRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout) {
+bool Browser::SetRequestOptions(const RequestOptions& options) {
   std::vector<std::shared_ptr<TabSession>> sessions;
   {
     std::lock_guard<std::mutex> guard(routes_lock_);
     request_options_ = options;
     for (auto& [id, session] : by_session_) sessions.push_back(session);
   }
-  bool all = true;
-  for (auto& session : sessions) all = session->ApplyRequestOptions(options, timeout) && all;
-  return all;
+  for (auto& session : sessions) session->ApplyRequestOptions(options);
+  return IsRunning();
 }
 
 void Browser::SetNetworkListener(NetworkListener* listener) { channels_->network->SetListener(listener); }

@@ -59,12 +59,12 @@ class Browser {
   // the previous listener is no longer called.
   void SetNetworkListener(NetworkListener* listener);
 
-  // Applies to the requests of every tab from its next request on, and to
-  // every tab made later (before any of its requests). Waits for each open
-  // tab up to timeout; false when one of them could not take it. Overrides
-  // what Tab::SetExtraHeaders and Tab::SetCacheDisabled set.
-  bool SetRequestOptions(const RequestOptions& options,
-                         std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
+  // Applies to the requests of every tab from its next request on (a
+  // navigation paused in OnBeforeNavigate included), and to every tab made
+  // later. Sent without waiting, so it may be called from OnBeforeNavigate;
+  // false when the browser is gone. Overrides what Tab::SetExtraHeaders and
+  // Tab::SetCacheDisabled set.
+  bool SetRequestOptions(const RequestOptions& options);
 
   // A browser-level protocol command.
   Reply Call(const std::string& method, nlohmann::json params,

@@ -96,7 +96,9 @@ class Tab {
   Reply DispatchMouse(const MouseInput& input, std::chrono::milliseconds timeout = kDefaultTimeout);
   Reply DispatchKey(const KeyInput& input, std::chrono::milliseconds timeout = kDefaultTimeout);
 
-  // Options; each applies from the next request or navigation on.
+  // Options; each applies from the next request or navigation on. They wait
+  // for the page, so not from OnBeforeNavigate: Browser::SetRequestOptions
+  // serves there.
   Reply SetScriptsEnabled(bool enabled, std::chrono::milliseconds timeout = kDefaultTimeout);
   Reply SetCacheDisabled(bool disabled, std::chrono::milliseconds timeout = kDefaultTimeout);
   Reply SetExtraHeaders(const std::map<std::string, std::string>& headers,

@@ -2,6 +2,7 @@
 
 #include "browser/browser.h"
 #include "browser/json_fields.h"
+#include "platform/text.h"
 #include "browser/tab.h"
 
 namespace browser {
@@ -25,6 +26,10 @@ nlohmann::json HeaderObject(const std::map<std::string, std::string>& headers) {
 }  // namespace
 
 void TabSession::EnableDomains(const RequestOptions& options) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    extra_headers_ = options.extra_headers;
+  }
   Send("Page.enable", {});
   Send("Network.enable", {});
   if (!options.extra_headers.empty()) {
@@ -35,10 +40,14 @@ void TabSession::EnableDomains(const RequestOptions& options) {
   Send("Fetch.enable", {{"patterns", {{{"resourceType", "Document"}, {"requestStage", "Request"}}}}});
 }
 
-bool TabSession::ApplyRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout) {
-  bool headers = Call("Network.setExtraHTTPHeaders", {{"headers", HeaderObject(options.extra_headers)}}, timeout).ok();
-  bool cache = Call("Network.setCacheDisabled", {{"cacheDisabled", options.cache_disabled}}, timeout).ok();
-  return headers && cache;
+void TabSession::ApplyRequestOptions(const RequestOptions& options) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [name, value] : extra_headers_) replaced_header_names_.insert(name);
+    extra_headers_ = options.extra_headers;
+  }
+  Send("Network.setExtraHTTPHeaders", {{"headers", HeaderObject(options.extra_headers)}});
+  Send("Network.setCacheDisabled", {{"cacheDisabled", options.cache_disabled}});
 }
 
 void TabSession::Resume() { Send("Runtime.runIfWaitingForDebugger", {}); }
@@ -153,8 +162,10 @@ void TabSession::OnRequestPaused(const nlohmann::json& params) {
     Send("Fetch.continueRequest", {{"requestId", request_id}});
     return;
   }
-  std::string url = StringField(Field(params, "request"), "url");
-  PostToMainLoop([self = shared_from_this(), request_id, url] {
+  const nlohmann::json& request = Field(params, "request");
+  std::string url = StringField(request, "url");
+  nlohmann::json headers = Field(request, "headers");
+  PostToMainLoop([self = shared_from_this(), request_id, url, headers] {
     bool cancel = false;
     if (self->handle_ != nullptr && self->listener_ != nullptr) {
       self->listener_->OnBeforeNavigate(*self->handle_, url, &cancel);
@@ -162,9 +173,32 @@ void TabSession::OnRequestPaused(const nlohmann::json& params) {
     if (cancel) {
       self->Send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "Aborted"}});
     } else {
-      self->Send("Fetch.continueRequest", {{"requestId", request_id}});
+      self->Send("Fetch.continueRequest", {{"requestId", request_id}, {"headers", self->HeadersToSend(headers)}});
     }
   });
+}
+
+nlohmann::json TabSession::HeadersToSend(const nlohmann::json& request_headers) {
+  // The request was made with the extra headers of its time; the owner may
+  // have changed them in OnBeforeNavigate, and that is what it is to carry.
+  std::lock_guard<std::mutex> guard(lock_);
+  auto set_by_us = [&](const std::string& name) {
+    for (const std::string& ours : replaced_header_names_) {
+      if (platform::EqualsIgnoringCase(ours, name)) return true;
+    }
+    for (const auto& [ours, value] : extra_headers_) {
+      if (platform::EqualsIgnoringCase(ours, name)) return true;
+    }
+    return false;
+  };
+  nlohmann::json entries = nlohmann::json::array();
+  if (request_headers.is_object()) {
+    for (auto it = request_headers.begin(); it != request_headers.end(); ++it) {
+      if (!set_by_us(it.key()) && it->is_string()) entries.push_back({{"name", it.key()}, {"value", *it}});
+    }
+  }
+  for (const auto& [name, value] : extra_headers_) entries.push_back({{"name", name}, {"value", value}});
+  return entries;
 }
 
 void TabSession::OnFrameNavigated(const nlohmann::json& params) {

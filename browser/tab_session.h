@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "browser/devtools_connection.h"
@@ -56,7 +57,9 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   Reply Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout);
   void Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply = {});
   void Resume();
-  bool ApplyRequestOptions(const RequestOptions& options, std::chrono::milliseconds timeout);
+  // Without waiting: Chromium answers these only once a navigation paused
+  // before its request goes on, and takes them in order before it does.
+  void ApplyRequestOptions(const RequestOptions& options);
   void CloseTarget();
   // Closes a window before any request of it is made.
   void Veto();
@@ -81,6 +84,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
 
  private:
   void OnRequestPaused(const nlohmann::json& params);
+  nlohmann::json HeadersToSend(const nlohmann::json& request_headers);
   void OnFrameNavigated(const nlohmann::json& params);
   void OnFrameStoppedLoading(const nlohmann::json& params);
   void OnDialogOpening(const nlohmann::json& params);
@@ -105,6 +109,8 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   std::deque<WindowOpen> window_opens_;
   std::map<std::string, int> isolated_worlds_;  // frame id -> execution context
   std::string url_;
+  std::map<std::string, std::string> extra_headers_;
+  std::set<std::string> replaced_header_names_;  // extra headers of earlier options
 };
 
 }  // namespace browser

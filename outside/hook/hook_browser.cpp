@@ -82,7 +82,7 @@ void ApplyRequestOptions() {
     browser = state.attached ? state.browser : nullptr;
   }
   if (browser != nullptr && !browser->SetRequestOptions(state.request_options)) {
-    DebugTrace("+++++request options did not reach every tab+++++\n");
+    DebugTrace("+++++request options: the browser is gone+++++\n");
   }
 }
 
