@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 namespace platform {
@@ -20,12 +21,20 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The process umask, read without changing it: umask() can only be read by
+// setting it, which would give files that other threads create meanwhile
+// the wrong permissions.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
+}
+
 mode_t ModeFor(const std::filesystem::path& target) {
   struct stat info {};
   if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~CurrentUmask();
 }
 
 }  // namespace

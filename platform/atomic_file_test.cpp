@@ -22,6 +22,16 @@ TEST(ReplaceFileAtomically, ReplacesKeepingModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entry.path().filename().string().find("data.bin."), std::string::npos) << entry.path();
 }
 
+TEST(ReplaceFileAtomically, NewFileFollowsTheUmaskAndLeavesItAlone) {
+  testing_support::TestHome home;
+  mode_t old = umask(027);
+  ASSERT_TRUE(ReplaceFileAtomically(home.root() / "new.bin", "x"));
+  EXPECT_EQ(umask(old), 027u);
+  struct stat info {};
+  ASSERT_EQ(stat((home.root() / "new.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
 TEST(ReplaceFileAtomically, FailureLeavesOldContent) {
   testing_support::TestHome home;
   EXPECT_FALSE(ReplaceFileAtomically(home.root() / "missing/folder/file", "x"));
