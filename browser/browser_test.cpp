@@ -267,6 +267,31 @@ TEST_F(BrowserTest, OptionsChangeTheRequestsOfTheNextPages) {
   EXPECT_EQ(server_.CountRequests("/cached"), 2);
 }
 
+TEST_F(BrowserTest, ClearingCookiesAndCacheForgetsWhatEarlierPagesLeft) {
+  server_.http().Get("/set", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Set-Cookie", "visit=1; Max-Age=3600");
+    response.set_header("Cache-Control", "max-age=3600");
+    response.set_content("<html><body>set</body></html>", "text/html");
+  });
+  server_.Page("/check", "<html><body>check</body></html>");
+  server_.Start();
+  Load("/set");
+  Load("/check");
+  ASSERT_TRUE(tab_->ClearBrowserCookies().ok());
+  ASSERT_TRUE(tab_->ClearBrowserCache().ok());
+  Load("/check");
+  Load("/set");  // asked again: the cached copy is gone
+
+  std::vector<std::string> cookies;
+  for (const auto& seen : server_.Requests()) {
+    if (seen.path != "/check") continue;
+    auto it = seen.headers.find("Cookie");
+    cookies.push_back(it == seen.headers.end() ? "" : it->second);
+  }
+  EXPECT_EQ(cookies, (std::vector<std::string>{"visit=1", ""}));
+  EXPECT_EQ(server_.CountRequests("/set"), 2);
+}
+
 TEST_F(BrowserTest, KeysAndMouseReachThePage) {
   server_.Page("/form", "<html><body style='margin:0'><input id='f' style='width:200px;height:40px'></body></html>");
   server_.Start();
