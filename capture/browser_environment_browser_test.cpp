@@ -10,12 +10,6 @@ namespace capture {
 namespace {
 
 using browser_testing::LocalServer;
-using browser_testing::RunMainLoopUntil;
-
-struct LoadListener : browser::TabListener {
-  bool loaded = false;
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override { loaded |= frame.is_top; }
-};
 
 TEST(PageActionsBrowserTest, PointsBeyondAnEdgeEndTenPixelsInsideAndElementsGetOutlined) {
   LocalServer server;
@@ -23,14 +17,11 @@ TEST(PageActionsBrowserTest, PointsBeyondAnEdgeEndTenPixelsInsideAndElementsGetO
               "<!DOCTYPE html><html><body style='margin:0'>"
               "<div id='target' style='width:4000px;height:4000px'></div></body></html>");
   server.Start();
-  std::string error;
-  auto browser = browser::Browser::Launch({}, &error);
-  ASSERT_NE(browser, nullptr) << error;
-  LoadListener listener;
-  auto tab = browser->OpenTab(&listener, &error);
-  ASSERT_NE(tab, nullptr) << error;
-  ASSERT_TRUE(tab->Navigate(server.Url("/big")));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return listener.loaded; }));
+  browser_testing::TopLoadListener listener;
+  browser_testing::LiveTab live = browser_testing::OpenLiveTab(&listener);
+  ASSERT_NE(live.tab, nullptr) << live.error;
+  browser::Tab* tab = live.tab.get();
+  ASSERT_TRUE(browser_testing::LoadPage(*tab, listener, server.Url("/big")));
 
   browser::Reply viewport = tab->CallFunction(
       "", "function() { const r = document.documentElement; return [r.clientWidth, r.clientHeight]; }", {});

@@ -12,19 +12,14 @@ namespace capture {
 namespace {
 
 using browser_testing::LocalServer;
-using browser_testing::RunMainLoopUntil;
 
-struct NavigationListener : browser::TabListener {
+struct NavigationListener : browser_testing::TopLoadListener {
   CCustomHeader* header = nullptr;
-  std::string loaded;
   // As the main window does before every top-level navigation.
   void OnBeforeNavigate(browser::Tab&, const std::string&, bool*) override {
     HttpHook_Release();
     HttpHook_Init();
     ApplyCustomHeader(*header);
-  }
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
-    if (frame.is_top) loaded = frame.url;
   }
 };
 
@@ -33,23 +28,18 @@ TEST(CustomHeaderBrowserTest, ANextPageHeaderReachesTheServerOnThatPageOnly) {
   server.Page("/first", "first");
   server.Page("/second", "second");
   server.Start();
-  std::string error;
-  auto browser = browser::Browser::Launch({}, &error);
-  ASSERT_NE(browser, nullptr) << error;
-  hook_browser::UseBrowser(browser.get());
-  ASSERT_TRUE(HttpDetoursAttach());
-
   CCustomHeader header;
   header.SetApplyIndex(1);
   header.SetModifyMode(1);
   header.SetHeaderText(L"X-Analyser: yes");
   NavigationListener listener;
   listener.header = &header;
-  auto tab = browser->OpenTab(&listener, &error);
-  ASSERT_NE(tab, nullptr) << error;
+  browser_testing::LiveTab live = browser_testing::OpenLiveTab(&listener);
+  ASSERT_NE(live.tab, nullptr) << live.error;
+  hook_browser::UseBrowser(live.browser.get());
+  ASSERT_TRUE(HttpDetoursAttach());
   for (const char* path : {"/first", "/second"}) {
-    ASSERT_TRUE(tab->Navigate(server.Url(path)));
-    ASSERT_TRUE(RunMainLoopUntil([&] { return listener.loaded == server.Url(path); }));
+    ASSERT_TRUE(browser_testing::LoadPage(*live.tab, listener, server.Url(path)));
   }
 
   std::map<std::string, std::string> seen;
@@ -60,7 +50,6 @@ TEST(CustomHeaderBrowserTest, ANextPageHeaderReachesTheServerOnThatPageOnly) {
   EXPECT_EQ(seen["/first"], "yes");
   EXPECT_EQ(seen["/second"], "");
   HttpDetoursDetach();
-  tab.reset();
   hook_browser::UseBrowser(nullptr);
 }
 

@@ -10,14 +10,6 @@ namespace capture {
 namespace {
 
 using browser_testing::LocalServer;
-using browser_testing::RunMainLoopUntil;
-
-struct LoadListener : browser::TabListener {
-  std::string loaded;
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
-    if (frame.is_top) loaded = frame.url;
-  }
-};
 
 TEST(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserDoes) {
   LocalServer server;
@@ -35,12 +27,10 @@ TEST(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserD
   server.Page("/tall", box(1000, 3000));
   server.Start();
 
-  std::string error;
-  auto browser = browser::Browser::Launch({}, &error);
-  ASSERT_NE(browser, nullptr) << error;
-  LoadListener listener;
-  auto tab = browser->OpenTab(&listener, &error);
-  ASSERT_NE(tab, nullptr) << error;
+  browser_testing::TopLoadListener listener;
+  browser_testing::LiveTab live = browser_testing::OpenLiveTab(&listener);
+  ASSERT_NE(live.tab, nullptr) << live.error;
+  browser::Tab& tab = *live.tab;
 
   // Widths are at least the content's (a body is as wide as its frame);
   // heights are the content's, the boxes being standards-mode pages.
@@ -50,11 +40,9 @@ TEST(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserD
   } cases[] = {{"/cols", 1000, 500}, {"/rows", 600, 800}, {"/wrapper", 600, 500}, {"/tall", 1000, 3000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    listener.loaded.clear();
-    ASSERT_TRUE(tab->Navigate(server.Url(c.path)));
-    ASSERT_TRUE(RunMainLoopUntil([&] { return listener.loaded == server.Url(c.path); }));
+    ASSERT_TRUE(browser_testing::LoadPage(tab, listener, server.Url(c.path)));
     int width = 0, height = 0;
-    ASSERT_TRUE(GetPageContentSize(*tab, &width, &height));
+    ASSERT_TRUE(GetPageContentSize(tab, &width, &height));
     EXPECT_GE(width, c.width);
     EXPECT_EQ(height, c.height);
   }

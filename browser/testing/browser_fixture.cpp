@@ -77,6 +77,18 @@ bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
   return done();
 }
 
+LiveTab OpenLiveTab(browser::TabListener* listener) {
+  LiveTab live;
+  live.browser = browser::Browser::Launch({}, &live.error);
+  if (live.browser) live.tab = live.browser->OpenTab(listener, &live.error);
+  return live;
+}
+
+bool LoadPage(browser::Tab& tab, TopLoadListener& listener, const std::string& url) {
+  listener.loaded.clear();
+  return tab.Navigate(url) && RunMainLoopUntil([&] { return listener.loaded == url; });
+}
+
 namespace {
 
 struct PngReader {

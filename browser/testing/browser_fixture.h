@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "browser/browser.h"
+
 namespace browser_testing {
 
 using namespace std::chrono_literals;
@@ -56,6 +58,26 @@ class LocalServer {
 // Runs the default GLib main context until done() holds or the time-out
 // passes; true when done() held.
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
+
+// Remembers the address of the last top frame that finished loading.
+struct TopLoadListener : browser::TabListener {
+  std::string loaded;
+  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
+    if (frame.is_top) loaded = frame.url;
+  }
+};
+
+// Chromium with one tab for a test; null, with error set, when either
+// cannot be had. The tab goes before the browser.
+struct LiveTab {
+  std::unique_ptr<browser::Browser> browser;
+  std::unique_ptr<browser::Tab> tab;
+  std::string error;
+};
+LiveTab OpenLiveTab(browser::TabListener* listener);
+
+// Navigates and runs the main loop until the top frame of url has loaded.
+bool LoadPage(browser::Tab& tab, TopLoadListener& listener, const std::string& url);
 
 // A decoded PNG: width x height pixels, 0xAARRGGBB, row by row.
 struct Picture {
