@@ -188,19 +188,20 @@ TEST_F(HookBrowserTest, NothingOfAnEndedPeriodReachesTheSinkEvenStillLoading) {
   ASSERT_TRUE(tab_->Navigate(server_.Url("/first")));
   ASSERT_TRUE(RunMainLoopUntil([&] { return slow_requested.load(); }));
   const std::string held = server_.Url("/held.png");
-  ASSERT_TRUE(RunMainLoopUntil([&] {
-    for (const Element& e : sink_.Deliveries()) {
-      if (e.url == held) return true;
-    }
-    return false;
-  }));
+  auto held_deliveries = [&] {
+    int count = 0;
+    for (const Element& e : sink_.Deliveries()) count += e.url == held;
+    return count;
+  };
+  ASSERT_TRUE(RunMainLoopUntil([&] { return held_deliveries() > 0; }));
 
   HttpHook_Release();
   HttpHook_Init();
-  size_t before = sink_.Deliveries().size();
+  int before = held_deliveries();
   release.set_value();
   ASSERT_TRUE(RunMainLoopUntil([&] { return !listener_.loaded_tops.empty(); }));  // the image has finished
-  EXPECT_EQ(sink_.Deliveries().size(), before);
+  // Requests the page makes from now on (its icon) belong to the new period.
+  EXPECT_EQ(held_deliveries(), before);
   EXPECT_TRUE(IsHooking());
 }
 
