@@ -333,6 +333,27 @@ TEST_F(BrowserTest, WholePagePictureShowsWhatThePageDrewBeyondTheViewport) {
   EXPECT_EQ(picture.At(500, 2150), 0xFFFFFFu);
 }
 
+TEST_F(BrowserTest, ScreencastFramesShowThePageAsItPaints) {
+  server_.Page("/green", "<html><body style='margin:0;background:#00ff00'></body></html>");
+  server_.Start();
+  Load("/green");
+  struct FrameListener : RecordingListener {
+    std::vector<ScreencastFrame> frames;
+    void OnScreencastFrame(Tab&, const ScreencastFrame& frame) override { frames.push_back(frame); }
+  } frames;
+  tab_->SetListener(&frames);
+  ScreencastSettings settings;
+  settings.format = "png";
+  ASSERT_TRUE(tab_->StartScreencast(settings).ok());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !frames.frames.empty(); }));
+  ASSERT_TRUE(tab_->StopScreencast().ok());
+  tab_->SetListener(&listener_);
+  browser_testing::Picture picture = browser_testing::DecodePng(frames.frames[0].image);
+  ASSERT_GT(picture.width, 0);
+  EXPECT_EQ(picture.At(picture.width / 2, picture.height / 2), 0x00FF00u);
+  EXPECT_GT(frames.frames[0].device_width, 0);
+}
+
 TEST(BrowserLifeTest, KillingChromiumEndsWaitingCallsAndReportsTheTabGone) {
   LocalServer server;
   std::promise<void> release;

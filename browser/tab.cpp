@@ -1,7 +1,5 @@
 #include "browser/tab.h"
 
-#include <glib.h>
-
 #include <cmath>
 
 #include "browser/json_fields.h"
@@ -14,14 +12,6 @@ Reply Failure(std::string text) {
   Reply reply;
   reply.error = std::move(text);
   return reply;
-}
-
-std::string DecodeBase64(const std::string& text) {
-  gsize length = 0;
-  guchar* bytes = g_base64_decode(text.c_str(), &length);
-  std::string decoded(reinterpret_cast<const char*>(bytes), length);
-  g_free(bytes);
-  return decoded;
 }
 
 // A page's exception as one line of text.
@@ -85,6 +75,17 @@ bool Tab::GetContentSize(int* width, int* height, std::chrono::milliseconds time
   *width = static_cast<int>(std::ceil(NumberField(size, "width")));
   *height = static_cast<int>(std::ceil(NumberField(size, "height")));
   return true;
+}
+
+Reply Tab::StartScreencast(const ScreencastSettings& settings, std::chrono::milliseconds timeout) {
+  nlohmann::json params = {{"format", settings.format}, {"quality", settings.quality}};
+  if (settings.max_width > 0) params["maxWidth"] = settings.max_width;
+  if (settings.max_height > 0) params["maxHeight"] = settings.max_height;
+  return session_->Call("Page.startScreencast", std::move(params), timeout);
+}
+
+Reply Tab::StopScreencast(std::chrono::milliseconds timeout) {
+  return session_->Call("Page.stopScreencast", {}, timeout);
 }
 
 Reply Tab::GetDocument(std::chrono::milliseconds timeout) {

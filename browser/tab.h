@@ -45,6 +45,13 @@ struct KeyInput {
   int modifiers = 0;
 };
 
+struct ScreencastSettings {
+  std::string format = "jpeg";  // or "png"
+  int quality = 80;             // JPEG only
+  int max_width = 0;            // 0: as large as the viewport
+  int max_height = 0;
+};
+
 struct NetworkConditions {
   bool offline = false;
   double latency_ms = 0;
@@ -79,6 +86,11 @@ class Tab {
                                             std::chrono::milliseconds timeout = kDefaultTimeout);
   // The size of the page's scrollable content, CSS pixels.
   bool GetContentSize(int* width, int* height, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Pictures of the page as it paints go to OnScreencastFrame until
+  // StopScreencast; for showing the page in a window.
+  Reply StartScreencast(const ScreencastSettings& settings, std::chrono::milliseconds timeout = kDefaultTimeout);
+  Reply StopScreencast(std::chrono::milliseconds timeout = kDefaultTimeout);
 
   // The whole DOM, frames included, in one DOM.getDocument (depth -1,
   // pierce): the "root" node of its result.

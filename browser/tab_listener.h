@@ -25,6 +25,16 @@ struct JavaScriptDialog {
   std::string url;  // of the frame that opened it
 };
 
+// One picture of the page as Chromium paints it (Tab::StartScreencast).
+struct ScreencastFrame {
+  std::string image;  // encoded as asked: JPEG or PNG bytes
+  double device_width = 0;   // the viewport it shows, CSS pixels
+  double device_height = 0;
+  double scroll_x = 0;
+  double scroll_y = 0;
+  double page_scale = 1;
+};
+
 struct DialogAnswer {
   bool accept = true;
   std::string prompt_text;
@@ -77,6 +87,8 @@ class TabListener {
   virtual DialogAnswer OnJavaScriptDialog(Tab& /*tab*/, const JavaScriptDialog& dialog) {
     return DefaultDialogAnswer(dialog);
   }
+  // A screencast picture; the next one comes only after this returns.
+  virtual void OnScreencastFrame(Tab& /*tab*/, const ScreencastFrame& /*frame*/) {}
   // The tab closed itself, crashed, or the browser went away.
   virtual void OnTabGone(Tab& /*tab*/, const std::string& /*reason*/) {}
 };

@@ -1,5 +1,7 @@
 #include "browser/tab_session.h"
 
+#include <glib.h>
+
 #include "browser/browser.h"
 #include "browser/json_fields.h"
 #include "platform/text.h"
@@ -10,7 +12,17 @@ namespace {
 
 constexpr char kIsolatedWorldName[] = "ferrolux";
 
+
+
 }  // namespace
+
+std::string DecodeBase64(const std::string& text) {
+  gsize length = 0;
+  guchar* bytes = g_base64_decode(text.c_str(), &length);
+  std::string decoded(reinterpret_cast<const char*>(bytes), length);
+  g_free(bytes);
+  return decoded;
+}
 
 TabSession::TabSession(BrowserChannels channels, std::string target_id, std::string session_id)
     : channels_(std::move(channels)), target_id_(std::move(target_id)), session_id_(std::move(session_id)) {}
@@ -146,6 +158,8 @@ void TabSession::HandleEvent(ProtocolEvent&& event) {
     frames_.erase(StringField(event.params, "frameId"));
   } else if (method == "Page.javascriptDialogOpening") {
     OnDialogOpening(event.params);
+  } else if (method == "Page.screencastFrame") {
+    OnScreencastFrame(event.params);
   } else if (method == "Inspector.targetCrashed") {
     HandleGone("the page crashed");
   }
@@ -232,6 +246,26 @@ void TabSession::AskForTitle() {
   channels_.connection->Send("Target.getTargetInfo", {{"targetId", target_id_}}, "", [weak](Reply&& reply) {
     auto self = weak.lock();
     if (self && reply.ok()) self->HandleTargetInfo(Field(reply.result, "targetInfo"));
+  });
+}
+
+void TabSession::OnScreencastFrame(const nlohmann::json& params) {
+  const nlohmann::json& metadata = Field(params, "metadata");
+  ScreencastFrame frame;
+  frame.device_width = NumberField(metadata, "deviceWidth");
+  frame.device_height = NumberField(metadata, "deviceHeight");
+  frame.scroll_x = NumberField(metadata, "scrollOffsetX");
+  frame.scroll_y = NumberField(metadata, "scrollOffsetY");
+  frame.page_scale = NumberField(metadata, "pageScaleFactor", 1);
+  int frame_number = static_cast<int>(NumberField(params, "sessionId"));
+  PostToMainLoop([self = shared_from_this(), frame = std::move(frame), data = StringField(params, "data"),
+                  frame_number]() mutable {
+    if (self->handle_ != nullptr && self->listener_ != nullptr) {
+      frame.image = DecodeBase64(data);
+      self->listener_->OnScreencastFrame(*self->handle_, frame);
+    }
+    // Acknowledged once shown: Chromium sends no faster than the window draws.
+    self->Send("Page.screencastFrameAck", {{"sessionId", frame_number}});
   });
 }
 

@@ -26,6 +26,9 @@ namespace browser {
 
 struct RequestOptions;
 
+// Binary data of the protocol (pictures) travels as base64.
+std::string DecodeBase64(const std::string& text);
+
 // What every session of one browser shares.
 struct BrowserChannels {
   std::shared_ptr<DevToolsConnection> connection;
@@ -88,6 +91,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   void OnFrameNavigated(const nlohmann::json& params);
   void OnFrameStoppedLoading(const nlohmann::json& params);
   void OnDialogOpening(const nlohmann::json& params);
+  void OnScreencastFrame(const nlohmann::json& params);
   void AskForTitle();
 
   BrowserChannels channels_;
