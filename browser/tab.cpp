@@ -197,6 +197,8 @@ Reply Tab::ClearBrowserCookies(std::chrono::milliseconds timeout) {
   return session_->Call("Network.clearBrowserCookies", {}, timeout);
 }
 
+void Tab::Send(const std::string& method, nlohmann::json params) { session_->Send(method, std::move(params)); }
+
 Reply Tab::Call(const std::string& method, nlohmann::json params, std::chrono::milliseconds timeout) {
   return session_->Call(method, std::move(params), timeout);
 }

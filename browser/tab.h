@@ -121,6 +121,11 @@ class Tab {
   Reply ClearBrowserCache(std::chrono::milliseconds timeout = kDefaultTimeout);
   Reply ClearBrowserCookies(std::chrono::milliseconds timeout = kDefaultTimeout);
 
+  // Sends a protocol command without waiting for its reply: for input and
+  // options that must not hold up the main loop (a click may open a dialog
+  // that only the main loop can answer). Commands keep their order.
+  void Send(const std::string& method, nlohmann::json params);
+
   // Any protocol command on this tab's session.
   Reply Call(const std::string& method, nlohmann::json params,
              std::chrono::milliseconds timeout = kDefaultTimeout);

@@ -1,0 +1,115 @@
+#pragma once
+// TabBrowser: the browser area of the main window: a tab strip whose every
+// page is a WebBrowser. It opens tabs for the addresses the program gives
+// and for the windows pages ask for, navigates them, reports every
+// top-level navigation, completed top-level document, new window and
+// removed tab to one listener (IBrowserCallback), copies the user's browser
+// restrictions into the current tab, switches the tabs' input off and on
+// for a replay, draws the whole current page into a bitmap, and tells a
+// running replay of every completed document.
+//
+// Tabs live in the kit's tree; the strip must have joined a window before
+// tabs are added. Borrows the browser (null: tabs stay empty), its listener
+// and the player. A listener may remove tabs, the reporting one included,
+// inside its calls. Window thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "capture/browser_callback.h"
+#include "capture/replay_tab_browser.h"
+#include "capture/tab_control.h"
+#include "platform/image/image.h"
+
+namespace browser {
+class Browser;
+class NewWindowRequest;
+class Tab;
+class TabListener;
+struct FrameInfo;
+}  // namespace browser
+
+namespace capture {
+
+class BrowserOptions;
+class WebBrowser;
+
+class TabBrowser : public TabControl, public IReplayTabBrowser {
+ public:
+  // The frame path ("T(FRAME[0])" for the top-level document) of a
+  // completed document of a tab, given by the replay's DOM snapshot.
+  using FramePathSource =
+      std::function<std::optional<std::string>(browser::Tab& page, int tab, const std::string& frame_id)>;
+
+  explicit TabBrowser(browser::Browser* browser);
+  ~TabBrowser() override;
+
+  std::string_view GetClass() const override { return "TabBrowser"; }
+  void* GetInterface(std::string_view name) override;
+
+  IBrowserCallback* SetBrowserListener(IBrowserCallback* listener) override;
+  IBrowserCallback* GetBrowserListener() const { return listener_; }
+  int GetTabCount() const { return GetCount(); }
+  // The new tab's index, or -1 when the listener vetoed it. Only the first
+  // tab of an empty strip becomes the current one.
+  int AddBrowserTab(const std::string& address, const std::string& post_data);
+  // Every navigation is a plain request: the post data is not sent.
+  bool NavigateTab(int index, const std::string& address, const std::string& post_data);
+  WebBrowser* GetTabWebBrowser(int index) const;
+  // The tab's page, null for an invalid index or a tab without page.
+  browser::Tab* GetTabBrowserControl(int index) const;
+  // No hooks and no OnBrowserTabRemoved.
+  void RemoveAllTabs();
+
+  // From the tabs' controls.
+  void OnNewWindow(const std::string& address, browser::NewWindowRequest& request, bool* cancel,
+                   bool user_initiated);
+  virtual void OnPageLoaded(const std::string& address, int tab, const browser::FrameInfo& frame, int milliseconds);
+
+  // Copies the restrictions into the current tab's site; they apply to the
+  // documents it loads from then on.
+  void ApplyBrowserOptions(const BrowserOptions* options);
+  void EnableTabWindows(bool enable);
+  bool AreTabWindowsEnabled() const { return tab_windows_enabled_; }
+  // The whole current page; null without one, or see CapturePageBitmap.
+  std::unique_ptr<image::Bitmap> CaptureWholePage();
+
+  // IReplayTabBrowser.
+  void SetReplayPlayer(IReplayPlayer* player) override { player_ = player; }
+  script_manager::CAction* GetPendingPageLoadAction() const override { return pending_page_load_; }
+  void SetPendingPageLoadAction(script_manager::CAction* action) override { pending_page_load_ = action; }
+  // Not built yet: every action fails.
+  bool DispatchReplayAction(script_manager::CAction* action) override;
+
+  void SetFramePathSource(FramePathSource source) { frame_path_source_ = std::move(source); }
+  // Called after a tab was added or removed and after all were removed, so
+  // that the main window can refresh its command states.
+  void SetTabsChangedHandler(std::function<void()> handler) { tabs_changed_ = std::move(handler); }
+  // Milliseconds of a monotonic clock for the navigation times; tests
+  // replace it.
+  void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
+  uint32_t TickCount() const;
+
+ protected:
+  void OnTabRemoved(int index) override;
+  void OnPageLeaving(DuiLib::CControlUI* page) override;
+
+ private:
+  using PageSource = std::function<std::unique_ptr<browser::Tab>(browser::TabListener* listener)>;
+  int AddTab(const std::string& address, const std::string& post_data, PageSource source);
+  void NotifyTabsChanged();
+
+  browser::Browser* browser_;
+  IBrowserCallback* listener_ = nullptr;
+  IReplayPlayer* player_ = nullptr;
+  script_manager::CAction* pending_page_load_ = nullptr;
+  bool tab_windows_enabled_ = true;
+  FramePathSource frame_path_source_;
+  std::function<void()> tabs_changed_;
+  std::function<uint32_t()> ticks_;
+};
+
+}  // namespace capture

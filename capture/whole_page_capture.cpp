@@ -1,0 +1,64 @@
+#include "capture/whole_page_capture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browser/tab.h"
+
+namespace capture {
+namespace {
+
+// Run in an isolated world, so that the page's own scripts cannot change
+// the answer and disabled scripts do not stop it.
+constexpr char kBodyScrollSize[] =
+    "function() { const b = document.body; return b ? [b.scrollWidth, b.scrollHeight] : null; }";
+
+bool MeasurePage(browser::Tab& tab, int* width, int* height) {
+  const browser::Reply reply = tab.CallFunction("", kBodyScrollSize, nlohmann::json::array());
+  const nlohmann::json& value = reply.ok() ? reply.result["value"] : nlohmann::json();
+  if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number()) {
+    *width = value[0].get<int>();
+    *height = value[1].get<int>();
+    return true;
+  }
+  return tab.GetContentSize(width, height);
+}
+
+void SetTransparentBackground(browser::Tab& tab, bool transparent) {
+  nlohmann::json params = nlohmann::json::object();
+  if (transparent) params["color"] = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
+  tab.Call("Emulation.setDefaultBackgroundColorOverride", std::move(params));
+}
+
+}  // namespace
+
+bool FitsInPicture(int width, int height) {
+  return width > 0 && height > 0 && width <= image::kMaxSide && height <= image::kMaxSide &&
+         int64_t{width} * height <= image::kMaxPixels;
+}
+
+bool IsBlankPicture(const image::Bitmap& picture) {
+  const size_t row_bytes = static_cast<size_t>(picture.width()) * picture.channels();
+  for (int y = 0; y < picture.height(); ++y) {
+    const uint8_t* row = picture.row(y);
+    if (std::any_of(row, row + row_bytes, [](uint8_t byte) { return byte != 0; })) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab) {
+  int width = 0;
+  int height = 0;
+  if (!MeasurePage(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
+  SetTransparentBackground(tab, true);
+  std::string error;
+  const std::optional<std::string> png =
+      tab.CapturePicture(browser::PageArea{0, 0, static_cast<double>(width), static_cast<double>(height)}, &error);
+  SetTransparentBackground(tab, false);
+  if (!png) return nullptr;
+  std::optional<image::Bitmap> picture = image::DecodeImage(*png);
+  if (!picture || picture->empty() || IsBlankPicture(*picture)) return nullptr;
+  return std::make_unique<image::Bitmap>(image::ConvertFormat(*picture, image::PixelFormat::kRgb));
+}
+
+}  // namespace capture

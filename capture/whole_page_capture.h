@@ -1,0 +1,35 @@
+#pragma once
+// The whole page of a browser tab as one picture, for the milestone
+// screenshots and the PNG command.
+//
+// The page is measured by its body's scroll size (the document's content
+// size when it has no body). A page larger than a picture may be
+// (image::kMaxPixels, image::kMaxSide) gives no picture, without asking the
+// browser for one. The page is drawn over a transparent background, so that
+// a page of which nothing was drawn is told apart from a page that is
+// merely dark; the picture handed out lies over white, as the page shows.
+//
+// Main loop's thread; waits for the browser at most its time-out.
+
+#include <memory>
+
+#include "platform/image/image.h"
+
+namespace browser {
+class Tab;
+}
+
+namespace capture {
+
+// RGB pixels; null when the page cannot be measured or drawn, is too large
+// for a picture, or nothing of it was drawn.
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab);
+
+// Whether a picture of width x height may be made at all.
+bool FitsInPicture(int width, int height);
+
+// Whether nothing was drawn: every channel of every pixel is zero. Rows are
+// read with the bitmap's own stride.
+bool IsBlankPicture(const image::Bitmap& picture);
+
+}  // namespace capture
