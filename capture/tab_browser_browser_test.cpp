@@ -253,11 +253,9 @@ TEST_F(TabBrowserLive, AlertsGoThroughTheMessageBoxAndDoNotHoldUpThePage) {
   EXPECT_EQ(boxes.boxes()[0].text, "页面的提示");
 }
 
-// Open: after a refused download the tab does not complete its next
-// navigation yet.
-TEST_F(TabBrowserLive, DISABLED_ADownloadLinkLeavesNoFile) {
+TEST_F(TabBrowserLive, ADownloadLinkLeavesNoFile) {
   testing_support::MessageBoxRecorder boxes;
-  server_.http().Get("/alert", [](const httplib::Request&, httplib::Response& response) {
+  server_.http().Get("/link", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("<html><body><a href='/report.bin' style='display:block;width:200px;height:100px;"
                          "background:#00f'>get</a></body></html>",
                          "text/html; charset=utf-8");
@@ -268,12 +266,14 @@ TEST_F(TabBrowserLive, DISABLED_ADownloadLinkLeavesNoFile) {
   });
   server_.Page("/plain", ColourPage("#ffffff"));
   server_.Start();
-  ASSERT_EQ(tabs_->AddBrowserTab(Url("/alert"), ""), 0);
+  ASSERT_EQ(tabs_->AddBrowserTab(Url("/link"), ""), 0);
 
   manager_.UpdateLayout();
-  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/alert")));
+  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/link")));
   ASSERT_TRUE(WaitForScreen(50, kTitlesHeight + 50, 0x0000FF));
   Click({50, kTitlesHeight + 50});
+  // The document request waits for the listener, on the main loop.
+  ASSERT_TRUE(WaitFor([&] { return server_.CountRequests("/report.bin") > 0; }));
   // The page is still there and goes on working.
   ASSERT_TRUE(tabs_->NavigateTab(0, Url("/plain"), ""));
   ASSERT_TRUE(WaitForCall("complete 0 " + Url("/plain")));
