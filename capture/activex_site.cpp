@@ -8,6 +8,7 @@ namespace capture {
 namespace {
 
 constexpr char kPageDialogCaption[] = "来自网页的消息";
+constexpr std::chrono::milliseconds kApplyTimeout{5000};
 
 }  // namespace
 
@@ -21,7 +22,9 @@ uint32_t CDUIActiveXCtrl::AmbientDownloadControl() const {
 }
 
 void CDUIActiveXCtrl::ApplyFlagsTo(browser::Tab& tab) const {
-  tab.Send("Emulation.setScriptExecutionDisabled", {{"value", !run_scripts_}});
+  // Waits for the answer: the page's renderer must hold the setting before
+  // the navigation is let go, which the browser process does on its own.
+  tab.Call("Emulation.setScriptExecutionDisabled", {{"value", !run_scripts_}}, kApplyTimeout);
 }
 
 // Each handler keeps the site alive while it runs: the owner may release

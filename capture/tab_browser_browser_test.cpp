@@ -340,6 +340,55 @@ TEST_F(TabBrowserLive, EventsOfARemovedTabAreDropped) {
   EXPECT_EQ(tabs_->GetFirstTabTitle().find("busy"), std::string::npos);
 }
 
+TEST_F(TabBrowserLive, KeysReachTheFocusedPageAndTheWheelScrollsIt) {
+  server_.Page("/form", "<!DOCTYPE html><html><body style='margin:0;height:5000px'>"
+                        "<input id='q' style='display:block;width:300px;height:40px'></body></html>");
+  server_.Start();
+  ASSERT_EQ(tabs_->AddBrowserTab(Url("/form"), ""), 0);
+  manager_.UpdateLayout();
+  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/form")));
+  ASSERT_TRUE(WaitFor([&] { return tabs_->GetTabWebBrowser(0)->GetFrameCount() > 0; }));
+  auto page_value = [&](const char* expression) {
+    return tabs_->GetTabBrowserControl(0)->Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}})
+        .result["result"]["value"];
+  };
+  auto type = [&](int key, char character) {
+    manager_.HandleInput({DuiLib::InputKind::KeyDown, {}, key});
+    manager_.HandleInput({DuiLib::InputKind::Char, {}, 0, static_cast<uint32_t>(character)});
+    manager_.HandleInput({DuiLib::InputKind::KeyUp, {}, key});
+  };
+
+  // Before the page has the kit's focus, keys go nowhere.
+  manager_.SetFocus(nullptr);
+  type('X', 'x');
+  Click({100, kTitlesHeight + 20});
+  type('A', 'a');
+  type('B', 'b');
+  ASSERT_TRUE(WaitFor([&] { return page_value("document.getElementById('q').value") == "ab"; }));
+
+  manager_.HandleInput({DuiLib::InputKind::Wheel, {400, 300}, 0, 0, 0, -120});
+  EXPECT_TRUE(WaitFor([&] { return page_value("window.scrollY").get<double>() > 0; }));
+}
+
+TEST_F(TabBrowserLive, BrowserOptionsReachTheNextDocumentOfTheCurrentTab) {
+  server_.Page("/scripted", "<html><head><title>static</title></head>"
+                            "<body><script>document.title = 'scripted';</script></body></html>");
+  server_.Start();
+  BrowserOptions options;
+  options.SetRunJavaOption(false);
+  listener_.options = &options;
+  ASSERT_EQ(tabs_->AddBrowserTab(Url("/scripted"), ""), 0);
+  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/scripted")));
+  EXPECT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle() == "static"; }));
+  EXPECT_FALSE(tabs_->GetTabWebBrowser(0)->GetSite()->run_scripts());
+
+  options.SetRunJavaOption(true);
+  listener_.calls.clear();
+  ASSERT_TRUE(tabs_->NavigateTab(0, Url("/scripted?again"), ""));
+  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/scripted?again")));
+  EXPECT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle() == "scripted"; }));
+}
+
 TEST_F(TabBrowserLive, AListenerMayRemoveTheReportingTab) {
   server_.Page("/plain", ColourPage("#ffffff"));
   server_.Start();

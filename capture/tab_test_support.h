@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/browser_callback.h"
+#include "capture/browser_options.h"
 #include "capture/tab_browser.h"
 #include "kit/paint_manager_ui.h"
 
@@ -34,6 +35,7 @@ class RecordingListener : public capture::IBrowserCallback {
   void OnBeforeNavigate(int tab, const std::string& address, bool* cancel) override {
     calls.push_back("navigate " + std::to_string(tab) + " " + address);
     if (tab >= 0 && tabs_ != nullptr) tabs_->SelectTab(tab);
+    if (tabs_ != nullptr) tabs_->ApplyBrowserOptions(options);
     if (address.find("cancel") != std::string::npos) *cancel = true;
   }
   void OnDocumentComplete(int tab, const std::string& address, int milliseconds) override {
@@ -53,6 +55,8 @@ class RecordingListener : public capture::IBrowserCallback {
   std::vector<int> completed_ms;
   bool allow_popups = false;
   bool veto_every_tab = false;
+  // Copied into the navigating tab, as the main window copies its own.
+  const capture::BrowserOptions* options = nullptr;
 
  private:
   capture::TabBrowser* tabs_;
