@@ -46,7 +46,7 @@ std::optional<std::string> RunChooser(GtkFileChooserAction action, const FileDia
 
   const bool disable_owner = owner != nullptr && CWindowWnd::IsWindowEnabled(options.owner);
   if (disable_owner) CWindowWnd::EnableWindow(options.owner, false);
-  if (TestHook()) g_idle_add(&RunTestHook, dialog);
+  if (TestHook()) g_timeout_add(0, &RunTestHook, dialog);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {

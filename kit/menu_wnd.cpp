@@ -146,6 +146,7 @@ void CMenuWnd::PlaceWindow() {
   at.x = std::max(area.left, std::min(at.x, area.right - width));
   at.y = std::max(area.top, std::min(at.y, area.bottom - height));
   MoveWindow(RECT{at.x, at.y, at.x + width, at.y + height});
+  paint_manager_.UpdateLayout();  // item places are known as soon as the menu is open
 }
 
 LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

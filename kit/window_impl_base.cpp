@@ -74,7 +74,9 @@ class ComboDropWindow : public CWindowWnd, public IComboDropDown {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
       case WM_LBUTTONUP: {
-        const int index = combo_ != nullptr ? combo_->DropDownItemAt(PointFromParam(lParam)) : -1;
+        if (combo_ == nullptr) return 0;
+        combo_->PlaceDropDownItems(ClientArea(), scroll_);
+        const int index = combo_->DropDownItemAt(PointFromParam(lParam));
         if (index >= 0) {
           combo_->ClickDropDownItem(index);
           PostMessage(WM_CLOSE, 0, 0);
@@ -83,7 +85,7 @@ class ComboDropWindow : public CWindowWnd, public IComboDropDown {
       }
       case WM_MOUSEWHEEL:
         scroll_ = std::max(0, scroll_ - static_cast<int16_t>(wParam >> 16) / 120 * 24);
-        InvalidateRect(RECT{0, 0, RectWidth(GetWindowRect()), RectHeight(GetWindowRect())});
+        InvalidateRect(ClientArea());
         return 0;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
@@ -102,7 +104,7 @@ class ComboDropWindow : public CWindowWnd, public IComboDropDown {
   void OnPaint(cairo_t* cr, const RECT& rcPaint) override {
     CWindowWnd::OnPaint(cr, rcPaint);
     if (combo_ == nullptr) return;
-    const RECT area{0, 0, RectWidth(GetWindowRect()), RectHeight(GetWindowRect())};
+    const RECT area = ClientArea();
     combo_->PlaceDropDownItems(area, scroll_);
     combo_->PaintDropDownItems(cr, area);
     cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
@@ -114,6 +116,8 @@ class ComboDropWindow : public CWindowWnd, public IComboDropDown {
   void OnFinalMessage(HWND) override { delete this; }
 
  private:
+  RECT ClientArea() const { return RECT{0, 0, RectWidth(GetWindowRect()), RectHeight(GetWindowRect())}; }
+
   CComboUI* combo_;
   int scroll_ = 0;
 };

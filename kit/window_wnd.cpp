@@ -23,6 +23,12 @@ std::vector<CWindowWnd*>& Popups() {
   return popups;
 }
 
+// Windows running a modal loop, innermost last.
+std::vector<CWindowWnd*>& ModalWindows() {
+  static std::vector<CWindowWnd*> modal;
+  return modal;
+}
+
 bool IsLive(const CWindowWnd* window) { return LiveObjects().count(window) != 0; }
 bool IsPopup(const CWindowWnd* window) {
   const auto& popups = Popups();
@@ -141,6 +147,13 @@ struct CWindowWnd::Signals {
     return TRUE;
   }
 
+  // A press outside every window of the process reaches the grabbing
+  // popup's toplevel rather than its surface.
+  static gboolean OutsidePress(GtkWidget*, GdkEventButton* event, CWindowWnd* self) {
+    EndsPopups(self, event);
+    return TRUE;
+  }
+
   static gboolean ButtonRelease(GtkWidget*, GdkEventButton* event, CWindowWnd* self) {
     if (!self->enabled_) return TRUE;
     POINT pt{static_cast<int>(event->x), static_cast<int>(event->y)};
@@ -183,8 +196,11 @@ struct CWindowWnd::Signals {
 
   // Keys go to the latest popup while one is open, whichever window has
   // the keyboard focus; a native child widget with the focus keeps its keys.
+  // Keys for a window that a modal loop disabled belong to the innermost
+  // modal window, as they would with its focus.
   static CWindowWnd* KeyTarget(CWindowWnd* self) {
     if (!Popups().empty() && !IsPopup(self)) return Popups().back();
+    if (!self->enabled_ && !ModalWindows().empty()) return ModalWindows().back();
     return self;
   }
 
@@ -227,12 +243,16 @@ struct CWindowWnd::Signals {
 
   static gboolean FocusIn(GtkWidget*, GdkEventFocus*, CWindowWnd* self) {
     gtk_im_context_focus_in(self->im_);
+    if (IsPopup(self)) return FALSE;
     self->Dispatch(WM_SETFOCUS, 0, 0);
     return FALSE;
   }
   static gboolean FocusOut(GtkWidget*, GdkEventFocus*, CWindowWnd* self) {
     gtk_im_context_focus_out(self->im_);
     self->in_preedit_ = false;
+    // A popup's focus comes and goes with the input grab as submenus open;
+    // it loses its focus for real through a press elsewhere or a broken grab.
+    if (IsPopup(self)) return FALSE;
     self->Dispatch(WM_KILLFOCUS, 0, 0);
     return FALSE;
   }
@@ -277,6 +297,7 @@ CWindowWnd::~CWindowWnd() {
     TearDownWidgets();
   }
   if (modal_loop_ != nullptr) g_main_loop_quit(modal_loop_);
+  std::erase(ModalWindows(), this);
 }
 
 CWindowWnd* CWindowWnd::FromHandle(HWND hwnd) {
@@ -368,6 +389,8 @@ void CWindowWnd::BuildWidgets() {
   g_signal_connect(canvas_, "leave-notify-event", G_CALLBACK(Signals::Leave), this);
   g_signal_connect(canvas_, "scroll-event", G_CALLBACK(Signals::Scroll), this);
   g_signal_connect(canvas_, "realize", G_CALLBACK(Signals::Realize), this);
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(Signals::OutsidePress), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(Signals::KeyPress), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(Signals::KeyRelease), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(Signals::FocusIn), this);
@@ -415,6 +438,7 @@ void CWindowWnd::DestroyWindow() {
   TearDownWidgets();
   if (modal_loop_ != nullptr) g_main_loop_quit(modal_loop_);
   modal_loop_ = nullptr;
+  std::erase(ModalWindows(), this);
   Dispatch(WM_NCDESTROY, 0, 0);
   final_pending_ = true;
   if (--depth_ == 0) {
@@ -540,6 +564,7 @@ UINT CWindowWnd::ShowModal() {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   modal_loop_ = loop;
   ShowWindow(true, true);
+  ModalWindows().push_back(this);
   // The object may be deleted when its window goes; only locals from here.
   if (modal_loop_ != nullptr) g_main_loop_run(loop);
   g_main_loop_unref(loop);
@@ -633,6 +658,8 @@ bool CWindowWnd::GrabInput() {
   if (!IsPopup(this)) Popups().push_back(this);
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   if (gdk_window == nullptr) return false;
+  // The grab moves here from the popup below: that is no loss of focus.
+  for (CWindowWnd* popup : Popups()) popup->grabbed_ = false;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
   grabbed_ = gdk_seat_grab(seat, gdk_window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) ==
              GDK_GRAB_SUCCESS;

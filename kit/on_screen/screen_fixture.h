@@ -68,7 +68,10 @@ inline bool RunUntil(const std::function<bool()>& done) {
 // Lets the main loop handle what is pending now.
 inline void Settle() {
   gdk_display_sync(gdk_display_get_default());
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  // Dispatching stops once nothing more runs (a source that is itself
+  // dispatching stays pending without running).
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
 }
 
 // Runs xdotool with these arguments once the server has seen every request
