@@ -547,6 +547,8 @@ void CWindowWnd::ShowWindow(bool show, bool take_focus) {
   if (take_focus) {
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(canvas_);
+    // Without a window manager nobody focuses a newly mapped window.
+    if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) gdk_window_focus(gdk_window, GDK_CURRENT_TIME);
   } else {
     gtk_widget_show(window_);
   }

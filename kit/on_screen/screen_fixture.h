@@ -110,6 +110,28 @@ inline void When(std::function<bool()> ready, std::function<void()> action) {
       pending, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
+// ShowModal that cannot hang a test: after 10 s the window is closed
+// with kGuardClose.
+inline constexpr DuiLib::UINT kGuardClose = 0xDEAD;
+inline DuiLib::UINT ShowModalGuarded(DuiLib::CWindowWnd& window) {
+  struct Guard {
+    DuiLib::HWND hwnd;
+    bool fired;
+  } guard{window.GetHWND(), false};
+  guint source = g_timeout_add(
+      10000,
+      [](gpointer data) -> gboolean {
+        auto* g = static_cast<Guard*>(data);
+        g->fired = true;
+        platform::PostMessage(g->hwnd, DuiLib::WM_CLOSE, kGuardClose);
+        return G_SOURCE_REMOVE;
+      },
+      &guard);
+  const DuiLib::UINT result = window.ShowModal();
+  if (!guard.fired) g_source_remove(source);
+  return result;
+}
+
 // A pixel of the screen as 0xRRGGBB.
 inline uint32_t ScreenPixel(int x, int y) {
   gdk_display_sync(gdk_display_get_default());
