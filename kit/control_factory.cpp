@@ -18,6 +18,7 @@
 #include "kit/scroll_bar_ui.h"
 #include "kit/tab_layout_ui.h"
 #include "kit/text_ui.h"
+#include "kit/native_host_ui.h"
 #include "kit/tree_node_ui.h"
 #include "kit/tree_view_ui.h"
 #include "kit/vertical_layout_ui.h"
@@ -59,6 +60,7 @@ CControlUI* CreateBuiltinControl(std::string_view tag) {
       {"TreeNode", &Make<CTreeNodeUI>},
       {"Menu", &Make<CMenuUI>},
       {"MenuElement", &Make<CMenuElementUI>},
+      {"NativeHost", &Make<CNativeHostUI>},
   };
   auto found = kClasses.find(tag);
   return found == kClasses.end() ? nullptr : found->second();

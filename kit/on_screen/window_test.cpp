@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kit/edit_ui.h"
+#include "kit/native_host_ui.h"
 #include "kit/on_screen/screen_fixture.h"
 
 namespace {
@@ -168,6 +169,35 @@ TEST_F(OnScreen, ALayeredClickThroughWindowKeepsItsGeometryWithoutACompositor) {
   EXPECT_TRUE(RunUntil([&] { return !below.notes.empty() && below.notes.back() == "click:ok"; }));
   below.DestroyWindow();
   shadow.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnScreen, ANativeWidgetSitsAtItsControlsPlaceAndTakesItsOwnClicks) {
+  RecordingWindow window(R"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
+      <Control height="40"/><NativeHost name="native" height="50"/><Control/></VerticalLayout></Window>)");
+  Open(window);
+  auto* host = window.Find<CNativeHostUI>("native");
+  ASSERT_NE(host, nullptr);
+  GtkWidget* button = gtk_button_new_with_label("native");
+  bool clicked = false;
+  g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &clicked);
+  host->SetWidget(button);
+  GtkAllocation at{};
+  ASSERT_TRUE(RunUntil([&] {
+    gtk_widget_get_allocation(button, &at);
+    return at.y == 40 && at.height == 50;
+  }));
+  EXPECT_EQ(at.width, 300);
+  kit_screen::Settle();
+  ClickAt(window.ScreenCenterOf("native"));
+  EXPECT_TRUE(RunUntil([&] { return clicked; }));
+  host->SetVisible(false);
+  EXPECT_FALSE(gtk_widget_get_visible(button));
+  window.DestroyWindow();
 }
 
 }  // namespace
