@@ -272,6 +272,7 @@ bool WindowImplBase::ForwardInput(UINT msg, WPARAM wParam, LPARAM lParam) {
     SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, lParam);
     return true;
   }
+  if (msg == WM_KEYDOWN && (input.modifiers & MK_CONTROL) != 0 && EditClipboardKey(input.keyCode)) return true;
   const HWND self = GetHWND();
   const bool handled = m_PaintManager.HandleInput(input);
   if (CWindowWnd::FromHandle(self) != this) return handled;  // the input closed the window
@@ -282,6 +283,28 @@ bool WindowImplBase::ForwardInput(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (keyboard || msg == WM_LBUTTONDOWN) UpdateTextCursor();
   return handled;
+}
+
+bool WindowImplBase::EditClipboardKey(int key) {
+  auto* edit = m_PaintManager.GetFocus() != nullptr
+                   ? static_cast<CEditUI*>(m_PaintManager.GetFocus()->GetInterface("Edit"))
+                   : nullptr;
+  if (edit == nullptr || (key != 'C' && key != 'X' && key != 'V')) return false;
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (key == 'V') {
+    if (edit->IsReadOnly() || !edit->IsEnabled()) return true;
+    if (gchar* text = gtk_clipboard_wait_for_text(clipboard)) {
+      edit->ReplaceSel(text);
+      g_free(text);
+    }
+    return true;
+  }
+  // A password is never copied out of its box.
+  if (edit->IsPasswordMode()) return true;
+  const std::string selected = edit->GetSelText();
+  if (!selected.empty()) gtk_clipboard_set_text(clipboard, selected.c_str(), static_cast<gint>(selected.size()));
+  if (key == 'X' && !edit->IsReadOnly() && edit->IsEnabled() && !selected.empty()) edit->ReplaceSel("");
+  return true;
 }
 
 void WindowImplBase::UpdateTextCursor() {

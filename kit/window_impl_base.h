@@ -4,7 +4,8 @@
 // of the paint manager (IWindowHost): painting, input, control timers,
 // cursors, the combo drop-down, the caption that moves the window, the
 // size box, and the buttons "closebtn", "minbtn", "maxbtn" and
-// "restorebtn". Escape closes the window with WM_CLOSE (IDOK).
+// "restorebtn", and the clipboard keys of edits. Escape closes the window
+// with WM_CLOSE (IDOK).
 //
 // A subclass names its window class and skin file, may add own control
 // tags (CreateControl), sets up its controls in InitWindow and handles
@@ -77,6 +78,8 @@ class WindowImplBase : public CWindowWnd,
  private:
   bool ForwardInput(UINT msg, WPARAM wParam, LPARAM lParam);
   bool StartSizing(POINT pt);
+  // Ctrl+C, Ctrl+X and Ctrl+V on the focused edit, through the system clipboard.
+  bool EditClipboardKey(int key);
   void UpdateTextCursor();
   void SyncZoomButtons();
 };

@@ -56,6 +56,11 @@ TEST_F(OnScreen, PaintsTheLayoutAndTakesClicksAndTypedText) {
   Xdotool({"key", "U4E2D", "U6587"});
   ASSERT_TRUE(RunUntil([&] { return edit->GetText() == "中文"; })) << edit->GetText();
   EXPECT_EQ(window.notes.back(), "textchanged:edit");
+  // Through the system clipboard: cut everything, paste it back twice.
+  Xdotool({"key", "ctrl+a", "ctrl+x"});
+  ASSERT_TRUE(RunUntil([&] { return edit->GetText().empty(); })) << edit->GetText();
+  Xdotool({"key", "ctrl+v", "ctrl+v"});
+  ASSERT_TRUE(RunUntil([&] { return edit->GetText() == "中文中文"; })) << edit->GetText();
   window.DestroyWindow();
 }
 
