@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/virtual_keys.h"
+
 namespace DuiLib {
 
 using DWORD = uint32_t;
@@ -65,27 +67,8 @@ DWORD ParseColor(std::string_view text);
 // "true" (any case) is true, everything else false.
 bool ParseBool(std::string_view text);
 
-// Key codes of key events, with the values programs compare them against.
-enum : int {
-  VK_BACK = 0x08,
-  VK_TAB = 0x09,
-  VK_RETURN = 0x0D,
-  VK_SHIFT = 0x10,
-  VK_CONTROL = 0x11,
-  VK_MENU = 0x12,
-  VK_ESCAPE = 0x1B,
-  VK_SPACE = 0x20,
-  VK_PRIOR = 0x21,
-  VK_NEXT = 0x22,
-  VK_END = 0x23,
-  VK_HOME = 0x24,
-  VK_LEFT = 0x25,
-  VK_UP = 0x26,
-  VK_RIGHT = 0x27,
-  VK_DOWN = 0x28,
-  VK_DELETE = 0x2E,
-  VK_F1 = 0x70,
-};
+// Key codes of key events are the virtual-key numbers.
+using enum platform::VirtualKey;
 
 // Modifier and button bits of input records.
 enum : WORD {
