@@ -92,39 +92,61 @@ Reply Tab::GetDocument(std::chrono::milliseconds timeout) {
   return session_->Call("DOM.getDocument", {{"depth", -1}, {"pierce", true}}, timeout);
 }
 
-Reply Tab::CallFunction(const std::string& frame_id, const std::string& function_declaration,
-                        const nlohmann::json& arguments, std::optional<int> backend_node_id,
-                        std::chrono::milliseconds timeout) {
-  const std::string frame = frame_id.empty() ? id() : frame_id;
+// The parameters of Runtime.callFunctionOn for a function in the frame's
+// isolated world, `this` the node when given. Preparing waits for the
+// browser but runs no page code. `retry` is set when a cached world turned
+// out to be gone: it has been forgotten, and preparing again makes a fresh one.
+std::optional<nlohmann::json> Tab::PrepareFunctionCall(const std::string& frame_id,
+                                                       const std::string& function_declaration,
+                                                       const nlohmann::json& arguments,
+                                                       std::optional<int> backend_node_id,
+                                                       std::chrono::milliseconds timeout, bool* retry,
+                                                       std::string* error) {
+  *retry = false;
   nlohmann::json call_arguments = nlohmann::json::array();
   if (arguments.is_array()) {
     for (const nlohmann::json& argument : arguments) call_arguments.push_back({{"value", argument}});
   }
+  std::optional<int> world = session_->IsolatedWorld(frame_id, timeout, error);
+  if (!world) return std::nullopt;
+  nlohmann::json params = {{"functionDeclaration", function_declaration},
+                           {"arguments", call_arguments},
+                           {"returnByValue", true},
+                           {"awaitPromise", true}};
+  if (!backend_node_id) {
+    params["executionContextId"] = *world;
+    return params;
+  }
+  Reply node = session_->Call("DOM.resolveNode", {{"backendNodeId", *backend_node_id}, {"executionContextId", *world}},
+                              timeout);
+  std::string object_id = StringField(Field(node.result, "object"), "objectId");
+  if (object_id.empty()) {
+    if (!node.ok()) {
+      session_->ForgetIsolatedWorld(frame_id);
+      *retry = true;
+    }
+    *error = node.ok() ? "the node is gone" : node.error;
+    return std::nullopt;
+  }
+  params["objectId"] = object_id;
+  return params;
+}
+
+Reply Tab::CallFunction(const std::string& frame_id, const std::string& function_declaration,
+                        const nlohmann::json& arguments, std::optional<int> backend_node_id,
+                        std::chrono::milliseconds timeout) {
+  const std::string frame = frame_id.empty() ? id() : frame_id;
   // A cached world dies with its document; one retry makes a fresh one.
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
-    std::optional<int> world = session_->IsolatedWorld(frame, timeout, &error);
-    if (!world) return Failure(error);
-    nlohmann::json params = {{"functionDeclaration", function_declaration},
-                             {"arguments", call_arguments},
-                             {"returnByValue", true},
-                             {"awaitPromise", true}};
-    if (backend_node_id) {
-      Reply node = session_->Call("DOM.resolveNode", {{"backendNodeId", *backend_node_id}, {"executionContextId", *world}},
-                                  timeout);
-      std::string object_id = StringField(Field(node.result, "object"), "objectId");
-      if (object_id.empty()) {
-        if (attempt == 0 && !node.ok()) {
-          session_->ForgetIsolatedWorld(frame);
-          continue;
-        }
-        return Failure(node.ok() ? "the node is gone" : node.error);
-      }
-      params["objectId"] = object_id;
-    } else {
-      params["executionContextId"] = *world;
+    bool retry = false;
+    std::optional<nlohmann::json> params =
+        PrepareFunctionCall(frame, function_declaration, arguments, backend_node_id, timeout, &retry, &error);
+    if (!params) {
+      if (retry && attempt == 0) continue;
+      return Failure(error);
     }
-    Reply reply = session_->Call("Runtime.callFunctionOn", std::move(params), timeout);
+    Reply reply = session_->Call("Runtime.callFunctionOn", std::move(*params), timeout);
     if (!reply.ok()) {
       if (attempt == 0 && reply.error.find("context") != std::string::npos) {
         session_->ForgetIsolatedWorld(frame);
@@ -138,6 +160,25 @@ Reply Tab::CallFunction(const std::string& frame_id, const std::string& function
     return value;
   }
   return Failure("the frame has no document");
+}
+
+bool Tab::PostFunction(const std::string& frame_id, const std::string& function_declaration,
+                       const nlohmann::json& arguments, std::optional<int> backend_node_id,
+                       std::chrono::milliseconds timeout, std::string* error) {
+  const std::string frame = frame_id.empty() ? id() : frame_id;
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool retry = false;
+    std::optional<nlohmann::json> params =
+        PrepareFunctionCall(frame, function_declaration, arguments, backend_node_id, timeout, &retry, error);
+    if (params) {
+      session_->Send("Runtime.callFunctionOn", std::move(*params));
+      return true;
+    }
+    if (!retry) return false;
+  }
+  return false;
 }
 
 Reply Tab::DispatchMouse(const MouseInput& input, std::chrono::milliseconds timeout) {

@@ -105,6 +105,13 @@ class Tab {
                      const nlohmann::json& arguments, std::optional<int> backend_node_id = std::nullopt,
                      std::chrono::milliseconds timeout = kDefaultTimeout);
 
+  // The same call sent without waiting for the function to run: for calls
+  // whose page handlers may open a dialog, which only the main loop can
+  // answer. True once the call is on its way; false when the frame or the
+  // node cannot be reached (then error tells why).
+  bool PostFunction(const std::string& frame_id, const std::string& function_declaration,
+                    const nlohmann::json& arguments, std::optional<int> backend_node_id = std::nullopt,
+                    std::chrono::milliseconds timeout = kDefaultTimeout, std::string* error = nullptr);
   Reply DispatchMouse(const MouseInput& input, std::chrono::milliseconds timeout = kDefaultTimeout);
   Reply DispatchKey(const KeyInput& input, std::chrono::milliseconds timeout = kDefaultTimeout);
 
@@ -131,6 +138,11 @@ class Tab {
              std::chrono::milliseconds timeout = kDefaultTimeout);
 
  private:
+  std::optional<nlohmann::json> PrepareFunctionCall(const std::string& frame_id,
+                                                    const std::string& function_declaration,
+                                                    const nlohmann::json& arguments,
+                                                    std::optional<int> backend_node_id,
+                                                    std::chrono::milliseconds timeout, bool* retry, std::string* error);
   std::shared_ptr<TabSession> session_;
 };
 

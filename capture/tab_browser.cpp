@@ -147,10 +147,8 @@ std::unique_ptr<image::Bitmap> TabBrowser::CaptureWholePage() {
   return CapturePageBitmap(*page);
 }
 
-bool TabBrowser::DispatchReplayAction(script_manager::CAction* /*action*/) {
-  // Stub: the action executors come separately; until then every action
-  // fails, and the replay ends as failed.
-  return false;
+bool TabBrowser::DispatchReplayAction(script_manager::CAction* action) {
+  return replay_dispatcher_ && replay_dispatcher_(action);
 }
 
 }  // namespace capture

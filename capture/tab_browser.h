@@ -81,8 +81,13 @@ class TabBrowser : public TabControl, public IReplayTabBrowser {
   void SetReplayPlayer(IReplayPlayer* player) override { player_ = player; }
   script_manager::CAction* GetPendingPageLoadAction() const override { return pending_page_load_; }
   void SetPendingPageLoadAction(script_manager::CAction* action) override { pending_page_load_ = action; }
-  // Not built yet: every action fails.
+  // Plays the action through the installed dispatcher; false without one.
   bool DispatchReplayAction(script_manager::CAction* action) override;
+
+  // The replay's action dispatcher and frame paths come from the replay
+  // module, which builds on this one.
+  using ReplayDispatcher = std::function<bool(script_manager::CAction* action)>;
+  void SetReplayDispatcher(ReplayDispatcher dispatcher) { replay_dispatcher_ = std::move(dispatcher); }
 
   void SetFramePathSource(FramePathSource source) { frame_path_source_ = std::move(source); }
   // Called after a tab was added or removed and after all were removed, so
@@ -108,6 +113,7 @@ class TabBrowser : public TabControl, public IReplayTabBrowser {
   script_manager::CAction* pending_page_load_ = nullptr;
   bool tab_windows_enabled_ = true;
   FramePathSource frame_path_source_;
+  ReplayDispatcher replay_dispatcher_;
   std::function<void()> tabs_changed_;
   std::function<uint32_t()> ticks_;
 };
