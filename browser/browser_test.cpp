@@ -21,11 +21,10 @@ using browser_testing::kPatience;
 using browser_testing::LocalServer;
 using browser_testing::RunMainLoopUntil;
 
-class RecordingListener : public TabListener {
+class RecordingListener : public browser_testing::FrameLoadRecorder {
  public:
   std::vector<std::string> navigations;
   std::string cancel_containing = "\x01";  // cancels navigations whose address holds this
-  std::vector<FrameInfo> loaded;
   std::vector<std::string> titles;
   std::vector<std::string> gone;
   std::vector<std::string> errors;
@@ -41,7 +40,6 @@ class RecordingListener : public TabListener {
     *cancel = url.find(cancel_containing) != std::string::npos;
   }
   void OnNavigateError(Tab&, const std::string&, const std::string& error) override { errors.push_back(error); }
-  void OnFrameLoaded(Tab&, const FrameInfo& frame) override { loaded.push_back(frame); }
   void OnTitleChanged(Tab&, const std::string& title) override { titles.push_back(title); }
   void OnTabGone(Tab&, const std::string& reason) override { gone.push_back(reason); }
   void OnNewWindow(Tab&, NewWindowRequest& request) override {
@@ -53,55 +51,19 @@ class RecordingListener : public TabListener {
     return {true, prompt_answer};
   }
 
-  bool TopLoaded(const std::string& url) const {
-    for (const FrameInfo& frame : loaded) {
-      if (frame.is_top && frame.url == url) return true;
-    }
-    return false;
-  }
   bool HasTitle(const std::string& title) const {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
   }
 };
 
-class BrowserTest : public testing::Test {
+class BrowserTest : public browser_testing::SharedBrowserTabTest<RecordingListener> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    browser_ = Browser::Launch({}, &error).release();
-    ASSERT_NE(browser_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(browser_, nullptr);
-    std::string error;
-    tab_ = browser_->OpenTab(&listener_, &error);
-    ASSERT_NE(tab_, nullptr) << error;
-  }
-
-  void Load(const std::string& path) {
-    listener_.loaded.clear();
-    ASSERT_TRUE(tab_->Navigate(server_.Url(path)));
-    ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.TopLoaded(server_.Url(path)); })) << path;
-  }
-
   nlohmann::json Evaluate(const std::string& function, nlohmann::json arguments = nlohmann::json::array()) {
     Reply reply = tab_->CallFunction("", function, arguments);
     EXPECT_TRUE(reply.ok()) << reply.error;
     return reply.result["value"];
   }
-
-  static Browser* browser_;
-  LocalServer server_;
-  RecordingListener listener_;
-  std::unique_ptr<Tab> tab_;
 };
-
-Browser* BrowserTest::browser_ = nullptr;
 
 TEST_F(BrowserTest, NavigationReportsItsStepsWithTheTopFrameLoadedLast) {
   server_.Page("/inner", "<html><body>inner</body></html>");

@@ -11,39 +11,34 @@
 namespace capture {
 namespace {
 
-using browser_testing::LocalServer;
-
-struct NavigationListener : browser_testing::TopLoadListener {
-  CCustomHeader* header = nullptr;
+struct NavigationListener : browser_testing::FrameLoadRecorder {
+  CCustomHeader header;
   // As the main window does before every top-level navigation.
   void OnBeforeNavigate(browser::Tab&, const std::string&, bool*) override {
     HttpHook_Release();
     HttpHook_Init();
-    ApplyCustomHeader(*header);
+    ApplyCustomHeader(header);
   }
 };
 
-TEST(CustomHeaderBrowserTest, ANextPageHeaderReachesTheServerOnThatPageOnly) {
-  LocalServer server;
-  server.Page("/first", "first");
-  server.Page("/second", "second");
-  server.Start();
-  CCustomHeader header;
+using CustomHeaderBrowserTest = browser_testing::SharedBrowserTabTest<NavigationListener>;
+
+TEST_F(CustomHeaderBrowserTest, ANextPageHeaderReachesTheServerOnThatPageOnly) {
+  server_.Page("/first", "first");
+  server_.Page("/second", "second");
+  server_.Start();
+  CCustomHeader& header = listener_.header;
   header.SetApplyIndex(1);
   header.SetModifyMode(1);
   header.SetHeaderText(L"X-Analyser: yes");
-  NavigationListener listener;
-  listener.header = &header;
-  browser_testing::LiveTab live = browser_testing::OpenLiveTab(&listener);
-  ASSERT_NE(live.tab, nullptr) << live.error;
-  hook_browser::UseBrowser(live.browser.get());
+  hook_browser::UseBrowser(browser());
   ASSERT_TRUE(HttpDetoursAttach());
   for (const char* path : {"/first", "/second"}) {
-    ASSERT_TRUE(browser_testing::LoadPage(*live.tab, listener, server.Url(path)));
+    ASSERT_NO_FATAL_FAILURE(Load(path));
   }
 
   std::map<std::string, std::string> seen;
-  for (const auto& request : server.Requests()) {
+  for (const auto& request : server_.Requests()) {
     auto it = request.headers.find("X-Analyser");
     if (request.path != "/favicon.ico") seen[request.path] = it == request.headers.end() ? "" : it->second;
   }

@@ -9,28 +9,22 @@
 namespace capture {
 namespace {
 
-using browser_testing::LocalServer;
+using PageContentSizeBrowserTest = browser_testing::SharedBrowserTabTest<>;
 
-TEST(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserDoes) {
-  LocalServer server;
+TEST_F(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserDoes) {
   auto box = [](int w, int h) {
     return "<!DOCTYPE html><html><body style='margin:0'><div style='width:" + std::to_string(w) + "px;height:" +
            std::to_string(h) + "px'></div></body></html>";
   };
-  server.Page("/a", box(400, 300));
-  server.Page("/b", box(600, 500));
-  server.Page("/cols", "<html><frameset cols='50%,50%'><frame src='/a'><frame src='/b'></frameset></html>");
-  server.Page("/rows", "<html><frameset rows='50%,50%'><frame src='/a'><frame src='/b'></frameset></html>");
-  server.Page("/wrapper",
-              "<html><body style='margin:0'><script>var x;</script><iframe src='/b'></iframe>"
-              "<script>var y;</script></body></html>");
-  server.Page("/tall", box(1000, 3000));
-  server.Start();
-
-  browser_testing::TopLoadListener listener;
-  browser_testing::LiveTab live = browser_testing::OpenLiveTab(&listener);
-  ASSERT_NE(live.tab, nullptr) << live.error;
-  browser::Tab& tab = *live.tab;
+  server_.Page("/a", box(400, 300));
+  server_.Page("/b", box(600, 500));
+  server_.Page("/cols", "<html><frameset cols='50%,50%'><frame src='/a'><frame src='/b'></frameset></html>");
+  server_.Page("/rows", "<html><frameset rows='50%,50%'><frame src='/a'><frame src='/b'></frameset></html>");
+  server_.Page("/wrapper",
+               "<html><body style='margin:0'><script>var x;</script><iframe src='/b'></iframe>"
+               "<script>var y;</script></body></html>");
+  server_.Page("/tall", box(1000, 3000));
+  server_.Start();
 
   // Widths are at least the content's (a body is as wide as its frame);
   // heights are the content's, the boxes being standards-mode pages.
@@ -40,9 +34,9 @@ TEST(PageContentSizeBrowserTest, FramesetIframeAndTallPagesMeasureAsTheAnalyserD
   } cases[] = {{"/cols", 1000, 500}, {"/rows", 600, 800}, {"/wrapper", 600, 500}, {"/tall", 1000, 3000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_TRUE(browser_testing::LoadPage(tab, listener, server.Url(c.path)));
+    ASSERT_NO_FATAL_FAILURE(Load(c.path));
     int width = 0, height = 0;
-    ASSERT_TRUE(GetPageContentSize(tab, &width, &height));
+    ASSERT_TRUE(GetPageContentSize(*tab_, &width, &height));
     EXPECT_GE(width, c.width);
     EXPECT_EQ(height, c.height);
   }

@@ -20,7 +20,6 @@
 namespace capture {
 namespace {
 
-using browser_testing::LocalServer;
 using browser_testing::RunMainLoopUntil;
 using capture_testing::RecordingListener;
 
@@ -48,22 +47,13 @@ bool Near(uint32_t pixel, uint32_t rgb) {
   return true;
 }
 
-class TabBrowserLive : public ::testing::Test {
+class TabBrowserLive : public browser_testing::SharedBrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    browser_ = browser::Browser::Launch({}, &error).release();
-    ASSERT_NE(browser_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(browser_, nullptr);
+    SharedBrowserTest::SetUp();
+    if (HasFatalFailure()) return;
     capture_testing::UseProgramSkin();
-    tabs_ = new LoggingTabBrowser(browser_, &listener_.calls);
+    tabs_ = new LoggingTabBrowser(browser(), &listener_.calls);
     ASSERT_TRUE(manager_.AttachDialog(tabs_));
     manager_.SetClientSize(800, 600);
     listener_ = RecordingListener(tabs_);
@@ -101,14 +91,10 @@ class TabBrowserLive : public ::testing::Test {
     manager_.HandleInput({DuiLib::InputKind::ButtonUp, point});
   }
 
-  static browser::Browser* browser_;
-  LocalServer server_;
   DuiLib::CPaintManagerUI manager_;
   RecordingListener listener_{nullptr};
   LoggingTabBrowser* tabs_ = nullptr;
 };
-
-browser::Browser* TabBrowserLive::browser_ = nullptr;
 
 std::string ColourPage(const char* colour, const std::string& body = "") {
   return std::string("<html><body style='margin:0;background:") + colour + "'>" + body + "</body></html>";

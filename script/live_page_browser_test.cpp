@@ -14,51 +14,7 @@
 namespace dom_tree {
 namespace {
 
-using browser_testing::LocalServer;
-using browser_testing::RunMainLoopUntil;
-
-class FrameRecorder : public browser::TabListener {
- public:
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override { loaded.push_back(frame); }
-  bool TopLoaded(const std::string& url) const {
-    return std::any_of(loaded.begin(), loaded.end(),
-                       [&](const browser::FrameInfo& frame) { return frame.is_top && frame.url == url; });
-  }
-  std::vector<browser::FrameInfo> loaded;
-};
-
-class LivePageTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    browser_ = browser::Browser::Launch({}, &error).release();
-    ASSERT_NE(browser_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(browser_, nullptr);
-    std::string error;
-    tab_ = browser_->OpenTab(&frames_, &error);
-    ASSERT_NE(tab_, nullptr) << error;
-  }
-
-  void Load(const std::string& path) {
-    frames_.loaded.clear();
-    ASSERT_TRUE(tab_->Navigate(server_.Url(path)));
-    ASSERT_TRUE(RunMainLoopUntil([&] { return frames_.TopLoaded(server_.Url(path)); })) << path;
-  }
-
-  static browser::Browser* browser_;
-  LocalServer server_;
-  FrameRecorder frames_;
-  std::unique_ptr<browser::Tab> tab_;
-};
-
-browser::Browser* LivePageTest::browser_ = nullptr;
+using LivePageTest = browser_testing::SharedBrowserTabTest<>;
 
 TEST_F(LivePageTest, SnapshotOfALivePageTellsFramePathsAndFindsElementsInFrames) {
   server_.Page("/top",
@@ -88,8 +44,8 @@ TEST_F(LivePageTest, SnapshotOfALivePageTellsFramePathsAndFindsElementsInFrames)
       {"/deep", {"T(FRAME[0]).N(content[1]).T(FRAME[0])", "deep"}},
       {"/last", {"T(FRAME[0]).T(FRAME[3])", "link"}},
   };
-  ASSERT_EQ(frames_.loaded.size(), expected.size());
-  for (const browser::FrameInfo& frame : frames_.loaded) {
+  ASSERT_EQ(listener_.loaded.size(), expected.size());
+  for (const browser::FrameInfo& frame : listener_.loaded) {
     const std::string path = frame.url.substr(frame.url.rfind('/'));
     SCOPED_TRACE(path);
     const auto& [frame_path, marker] = expected.at(path);

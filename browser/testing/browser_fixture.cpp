@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace browser_testing {
@@ -77,17 +78,27 @@ bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
   return done();
 }
 
-LiveTab OpenLiveTab(browser::TabListener* listener) {
-  LiveTab live;
-  live.browser = browser::Browser::Launch({}, &live.error);
-  if (live.browser) live.tab = live.browser->OpenTab(listener, &live.error);
-  return live;
+bool FrameLoadRecorder::TopLoaded(const std::string& url) const {
+  return std::any_of(loaded.begin(), loaded.end(),
+                     [&](const browser::FrameInfo& frame) { return frame.is_top && frame.url == url; });
 }
 
-bool LoadPage(browser::Tab& tab, TopLoadListener& listener, const std::string& url) {
-  listener.loaded.clear();
-  return tab.Navigate(url) && RunMainLoopUntil([&] { return listener.loaded == url; });
+bool LoadPage(browser::Tab& tab, FrameLoadRecorder& recorder, const std::string& url) {
+  recorder.loaded.clear();
+  return tab.Navigate(url) && RunMainLoopUntil([&] { return recorder.TopLoaded(url); });
 }
+
+std::unique_ptr<browser::Browser> SharedBrowserTest::browser_;
+
+void SharedBrowserTest::SetUpTestSuite() {
+  std::string error;
+  browser_ = browser::Browser::Launch({}, &error);
+  ASSERT_NE(browser_, nullptr) << error;
+}
+
+void SharedBrowserTest::TearDownTestSuite() { browser_.reset(); }
+
+void SharedBrowserTest::SetUp() { ASSERT_NE(browser_, nullptr) << "Chromium did not start for this suite"; }
 
 namespace {
 

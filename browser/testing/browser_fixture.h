@@ -1,13 +1,17 @@
 #pragma once
 // Helpers for tests that drive Debian's Chromium against a server on
-// 127.0.0.1: the server, waiting on the GLib main loop, decoding pictures.
+// 127.0.0.1: the server, waiting on the GLib main loop, a listener that
+// records frame loads, fixtures that share one browser across a test suite,
+// decoding pictures.
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,25 +63,65 @@ class LocalServer {
 // passes; true when done() held.
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
 
-// Remembers the address of the last top frame that finished loading.
-struct TopLoadListener : browser::TabListener {
-  std::string loaded;
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
-    if (frame.is_top) loaded = frame.url;
+// A tab listener that writes down every frame that finished loading, in
+// order (a page's frames come before its top frame). Tests that hear more of
+// the tab derive from it.
+class FrameLoadRecorder : public browser::TabListener {
+ public:
+  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override { loaded.push_back(frame); }
+  // Whether the top frame of url is among the loaded ones.
+  bool TopLoaded(const std::string& url) const;
+
+  std::vector<browser::FrameInfo> loaded;
+};
+
+// Forgets what recorder saw, navigates tab to url and runs the main loop
+// until the top frame of url has loaded; false when the navigation failed or
+// the page did not load in time.
+bool LoadPage(browser::Tab& tab, FrameLoadRecorder& recorder, const std::string& url);
+
+// A test suite whose tests share one Chromium, launched before the first test
+// of the suite and ended after its last (its pages, cookies and cache are the
+// suite's). Each test gets a fresh LocalServer, started by the test once its
+// routes are set. Main thread only, as the browser layer is.
+class SharedBrowserTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  // Fails the test when the suite has no browser; derived fixtures call it
+  // first and stop on a fatal failure.
+  void SetUp() override;
+
+  // The suite's browser, owned by the suite.
+  static browser::Browser* browser() { return browser_.get(); }
+
+  LocalServer server_;
+
+ private:
+  static std::unique_ptr<browser::Browser> browser_;
+};
+
+// A shared-browser test with a tab of its own, opened before the test with
+// listener_ as its listener and closed after it. Listener is a
+// FrameLoadRecorder or derives from one.
+template <class Listener = FrameLoadRecorder>
+class SharedBrowserTabTest : public SharedBrowserTest {
+ protected:
+  void SetUp() override {
+    SharedBrowserTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string error;
+    tab_ = browser()->OpenTab(&listener_, &error);
+    ASSERT_NE(tab_, nullptr) << error;
   }
-};
 
-// Chromium with one tab for a test; null, with error set, when either
-// cannot be had. The tab goes before the browser.
-struct LiveTab {
-  std::unique_ptr<browser::Browser> browser;
-  std::unique_ptr<browser::Tab> tab;
-  std::string error;
-};
-LiveTab OpenLiveTab(browser::TabListener* listener);
+  // Loads path of the test's server; fails the test unless its top frame loaded.
+  void Load(const std::string& path) { ASSERT_TRUE(LoadPage(*tab_, listener_, server_.Url(path))) << path; }
 
-// Navigates and runs the main loop until the top frame of url has loaded.
-bool LoadPage(browser::Tab& tab, TopLoadListener& listener, const std::string& url);
+  Listener listener_;
+  // Declared after the listener, so the tab goes first.
+  std::unique_ptr<browser::Tab> tab_;
+};
 
 // A decoded PNG: width x height pixels, 0xAARRGGBB, row by row.
 struct Picture {

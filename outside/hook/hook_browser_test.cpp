@@ -64,14 +64,10 @@ class RecordingSink : public IHttpElementSink {
   std::vector<Element> deliveries_;
 };
 
-struct PageListener : browser::TabListener {
-  std::vector<std::string> loaded_tops;
+struct PageListener : browser_testing::FrameLoadRecorder {
   std::function<void()> before_navigate;
   void OnBeforeNavigate(browser::Tab&, const std::string&, bool*) override {
     if (before_navigate) before_navigate();
-  }
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
-    if (frame.is_top) loaded_tops.push_back(frame.url);
   }
 };
 
@@ -100,9 +96,7 @@ class HookBrowserTest : public testing::Test {
     browser_.reset();
   }
   void Load(const std::string& path) {
-    listener_.loaded_tops.clear();
-    ASSERT_TRUE(tab_->Navigate(server_.Url(path)));
-    ASSERT_TRUE(RunMainLoopUntil([&] { return !listener_.loaded_tops.empty(); })) << path;
+    ASSERT_TRUE(browser_testing::LoadPage(*tab_, listener_, server_.Url(path))) << path;
   }
 
   LocalServer server_;
@@ -199,7 +193,8 @@ TEST_F(HookBrowserTest, NothingOfAnEndedPeriodReachesTheSinkEvenStillLoading) {
   HttpHook_Init();
   int before = held_deliveries();
   release.set_value();
-  ASSERT_TRUE(RunMainLoopUntil([&] { return !listener_.loaded_tops.empty(); }));  // the image has finished
+  // The page loads once the image has finished.
+  ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.TopLoaded(server_.Url("/first")); }));
   // Requests the page makes from now on (its icon) belong to the new period.
   EXPECT_EQ(held_deliveries(), before);
   EXPECT_TRUE(IsHooking());
