@@ -38,15 +38,11 @@ class CopyingSink : public IHttpElementSink {
   std::vector<std::string> copies_;
 };
 
-struct LoadWatcher : browser::TabListener {
-  std::string loaded;
+struct LoadWatcher : browser_testing::FrameLoadRecorder {
   bool capture = false;
   void OnBeforeNavigate(browser::Tab&, const std::string&, bool*) override {
     HttpHook_Release();
     if (capture) HttpHook_Init();
-  }
-  void OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) override {
-    if (frame.is_top) loaded = frame.url;
   }
 };
 
@@ -108,11 +104,9 @@ int main() {
     } else {
       HttpDetoursDetach();
     }
-    watcher.loaded.clear();
     std::string url = server.Url("/page?" + std::to_string(round));
     auto start = std::chrono::steady_clock::now();
-    tab->Navigate(url);
-    if (!browser_testing::RunMainLoopUntil([&] { return watcher.loaded == url; })) {
+    if (!browser_testing::LoadPage(*tab, watcher, url)) {
       std::fprintf(stderr, "the page did not load\n");
       return 1;
     }
