@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the replay executors' tests: Chromium once per test program, a
+// Shared by the replay executors' tests: Chromium once per test suite, a
 // tab browser in the kit's offscreen window with the replay installed, and
 // script actions made in code.
 
@@ -22,7 +22,6 @@
 
 namespace replay_testing {
 
-using browser_testing::LocalServer;
 using browser_testing::RunMainLoopUntil;
 
 struct ElementPath {
@@ -53,22 +52,13 @@ inline std::unique_ptr<script_manager::CAction> MakeAction(const std::string& ty
   return action;
 }
 
-class ReplayPageTest : public ::testing::Test {
+class ReplayPageTest : public browser_testing::SharedBrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    browser_ = browser::Browser::Launch({}, &error).release();
-    ASSERT_NE(browser_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(browser_, nullptr);
+    SharedBrowserTest::SetUp();
+    if (HasFatalFailure()) return;
     capture_testing::UseProgramSkin();
-    tabs_ = new capture::TabBrowser(browser_);
+    tabs_ = new capture::TabBrowser(browser());
     ASSERT_TRUE(manager_.AttachDialog(tabs_));
     manager_.SetClientSize(800, 600);
     listener_ = capture_testing::RecordingListener(tabs_);
@@ -105,8 +95,6 @@ class ReplayPageTest : public ::testing::Test {
     return seen;
   }
 
-  static inline browser::Browser* browser_ = nullptr;
-  LocalServer server_;
   DuiLib::CPaintManagerUI manager_;
   capture_testing::RecordingListener listener_{nullptr};
   capture::TabBrowser* tabs_ = nullptr;
