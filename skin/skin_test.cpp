@@ -62,6 +62,7 @@ TEST_F(Skin, WindowPartsHaveTheirControls) {
   ExpectNames("ChartTabTitleItem.xml", {"title_option", "chart_icon"});
   ExpectNames("TabControl.xml", {"titles", "tabs"});
   ExpectNames("TabTitleItem.xml", {"title_option", "close_button"});
+  ExpectNames("ClosableTabTitleItem.xml", {"titleBtn", "closeBtn"});
   ExpectNames("DUIMessageBox.xml", {"Caption", "CloseButton", "IconType", "TextContent", "OK", "Cancel"});
   ExpectNames("PageFill.xml", {"domainlist", "common_text", "apply", "ok", "default", "cancle", "CloseButton"});
   ExpectNames("Shadow.xml", {});
