@@ -45,12 +45,15 @@ void HistoryButtonUI::DoInit() {
     part->OnNotify += DuiLib::MakeDelegate(this, &HistoryButtonUI::OnPartNotify);
   }
   ShowCloseButton(false);
+  // An entry given before the layout existed shows now.
+  if (!address_.empty()) SetHistoryEntry(std::string(address_), std::string(title_), std::string(thumbnail_));
 }
 
 void HistoryButtonUI::SetHistoryEntry(std::string_view address, std::string_view title,
                                       std::string_view thumbnail) {
   address_ = address;
   title_ = title;
+  thumbnail_ = thumbnail;
   const std::string& shown = title_.empty() ? address_ : title_;
   SetText(shown);
   SetToolTip(shown);

@@ -53,6 +53,7 @@ class HistoryButtonUI : public DuiLib::CContainerUI {
   int entry_type_ = kPageEntry;
   std::string title_;
   std::string address_;
+  std::string thumbnail_;
   bool built_ = false;
 };
 

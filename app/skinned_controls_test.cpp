@@ -281,6 +281,17 @@ TEST_F(HistoryEntry, AScriptEntryOpensItsScriptAndCloseRemovesTheEntry) {
   EXPECT_EQ(main_window.calls, (std::vector<std::string>{"script /home/u/a.ksx", "remove /home/u/a.ksx", "refresh"}));
 }
 
+TEST_F(HistoryEntry, AnEntryGivenBeforeTheButtonJoinsItsWindowShowsOnceItDoes) {
+  auto* later = new HistoryButtonUI(&w.manager);
+  later->SetHistoryEntry("http://b.example/", "B", "file='thumb_default.png'");
+  static_cast<DuiLib::CContainerUI*>(w.manager.GetRoot())->Add(later);
+  auto* text = static_cast<DuiLib::CButtonUI*>(w.manager.FindSubControlByName(later, "TextButton"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "B");
+  EXPECT_EQ(static_cast<DuiLib::CControlUI*>(w.manager.FindSubControlByName(later, "CommonButton"))->GetBkImage(),
+            "file='thumb_default.png'");
+}
+
 TEST_F(SkinnedControls, TheDataListShowsItsScrollBarOnlyWhileTheMouseIsOverIt) {
   ControlWindow w(R"(<HorizontalLayout><DataVerticalLayout name="DataList" vscrollbar="true" width="200">
       <Control height="900"/></DataVerticalLayout><Control name="away"/></HorizontalLayout>)");
