@@ -68,6 +68,7 @@ void TabControlUI::ShowTab(int index) {
 bool TabControlUI::RemoveAt(int index) {
   if (titles_ == nullptr || page_layout_ == nullptr) return false;
   const int count = GetCount();
+  if (index < 0 || index >= count) return false;
   if (count > 1 && manager_ != nullptr) {
     DuiLib::CControlUI* title = titles_->GetItemAt(index);
     DuiLib::CControlUI* search_root = title != nullptr ? title : manager_->GetRoot();

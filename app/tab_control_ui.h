@@ -5,7 +5,8 @@
 //
 // - TabControlUI ("TabControl"): counts its pages (0 until both parts are
 //   bound), removes a tab from both parts, showing a neighbour first when
-//   the shown tab goes (title items name their option "titleBtn").
+//   the shown tab goes (title items name their option "titleBtn"); an index
+//   without a tab removes nothing and reports failure.
 // - TabChartUI ("TabChart"): the chart strip; a double click on its titles
 //   raises "double_click" for the strip, which toggles the chart area.
 // - CustomTabLayoutUI ("CustomTabLayout"): the page layout; removing the

@@ -103,6 +103,14 @@ TEST_F(TabStrip, ClosingTheLastTabEmptiesTheStripAndTellsTheViewPaneOnce) {
   EXPECT_EQ(main_window.calls, std::vector<std::string>{"pane 1"});
 }
 
+TEST_F(TabStrip, AnIndexWithoutATabRemovesNothing) {
+  AddTabs("AB");
+  EXPECT_FALSE(strip()->RemoveAt(2));
+  EXPECT_FALSE(strip()->RemoveAt(-1));
+  EXPECT_EQ(strip()->GetCount(), 2);
+  EXPECT_EQ(strip()->GetTitles()->GetCount(), 2);
+}
+
 TEST_F(TabStrip, AStripWithoutItsPartsCountsNothingAndRemovesNothing) {
   EXPECT_EQ(strip()->GetCount(), 0);  // not bound yet
   strip()->BindTabParts("titles", "no such pages");
