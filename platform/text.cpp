@@ -17,6 +17,43 @@ bool SkipSpaceAndSign(std::string_view text, size_t& at) {
   return negative;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsCharacter(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (!IsCharacter(c)) c = kReplacement;
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+    return;
+  }
+  int continuation = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+  static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out->push_back(static_cast<char>(kLead[continuation] | (c >> (6 * continuation))));
+  for (int i = continuation - 1; i >= 0; --i) out->push_back(static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F)));
+}
+
+// One character from text at *at, which moves past it; a malformed sequence
+// gives the replacement character and moves past its first byte only.
+char32_t DecodeUtf8(std::string_view text, size_t* at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(*at);
+  ++*at;
+  if (lead < 0x80) return lead;
+  int continuation = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+  size_t start = *at - 1;
+  if (continuation == 0 || start + continuation >= text.size()) return kReplacement;
+  char32_t c = lead & (0x3F >> continuation);
+  for (int i = 1; i <= continuation; ++i) {
+    if ((byte(start + i) & 0xC0) != 0x80) return kReplacement;
+    c = (c << 6) | (byte(start + i) & 0x3F);
+  }
+  static const char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[continuation] || !IsCharacter(c)) return kReplacement;
+  *at = start + continuation + 1;
+  return c;
+}
+
 }  // namespace
 
 int ParseIntLikeAtoi(std::string_view text) {
@@ -52,6 +89,18 @@ std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
   // Step back over continuation bytes to the start of the cut character.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
+}
+
+std::string WideToUtf8(std::wstring_view text) {
+  std::string narrow;
+  for (wchar_t c : text) AppendUtf8(static_cast<char32_t>(c), &narrow);
+  return narrow;
+}
+
+std::wstring Utf8ToWide(std::string_view text) {
+  std::wstring wide;
+  for (size_t at = 0; at < text.size();) wide.push_back(static_cast<wchar_t>(DecodeUtf8(text, &at)));
+  return wide;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

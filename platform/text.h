@@ -26,6 +26,12 @@ std::string_view CutUtf8(std::string_view text, size_t max_bytes);
 // ASCII-only case-insensitive equality, as the ini files compare names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// Wide text (UTF-32 in wchar_t on Linux) to UTF-8 and back, the forms the
+// Windows programs' wide strings take here. A lone surrogate, a value beyond
+// Unicode or a malformed UTF-8 sequence becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
 // Text with leading and trailing spaces, tabs, CR and LF removed.
 std::string_view Trim(std::string_view text);
 

@@ -32,5 +32,27 @@ TEST(CutUtf8, NeverSplitsACharacter) {
   EXPECT_EQ(CutUtf8(text, 0), "");
 }
 
+TEST(WideText, RoundTripsThroughUtf8AndReplacesWhatIsNoCharacter) {
+  const std::wstring wide = L"Tavimo \u8861\u5C9A \U0001F600";
+  const std::string narrow = "Tavimo \xE8\xA1\xA1\xE5\xB2\x9A \xF0\x9F\x98\x80";
+  EXPECT_EQ(WideToUtf8(wide), narrow);
+  EXPECT_EQ(Utf8ToWide(narrow), wide);
+
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::wstring wide;
+  } cases[] = {
+      {"stray continuation byte", "a\x80" "b", L"a\uFFFDb"},
+      {"cut before its end", "a\xE8\xA1", L"a\uFFFD\uFFFD"},
+      {"overlong form of a slash", "\xC0\xAF", L"\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+      {"empty", "", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.name;
+  EXPECT_EQ(WideToUtf8(std::wstring{static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000)}),
+            "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace platform
