@@ -1,0 +1,116 @@
+// Logging as the client's libraries see it: records written by the
+// framework stand-in in a real run of the shell, read back from the sinks.
+
+#include "shell/shell_logging.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "shell/tavimo_fixture.h"
+#include "testing/test_home.h"
+
+namespace tavimo::shell {
+namespace {
+
+TEST(ParseSeverity, NamesInAnyCaseElseInfo) {
+  struct Case {
+    const char* text;
+    int level;
+  } cases[] = {{"debug", 0}, {"INFO", 1},  {"Warning", 2}, {"error", 3}, {"FaTaL", 4},
+               {"warn", 1},  {"loud", 1},  {"", 1},        {"3", 1},     {" error", 1}};
+  for (const Case& c : cases) EXPECT_EQ(ParseSeverity(c.text), c.level) << c.text;
+}
+
+// Log lines without their timestamp, which is checked once by its shape.
+std::vector<std::string> LogLines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  static const std::regex kStamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )");
+  for (const auto& line : SplitLines(testing_support::ReadFileBytes(file))) {
+    EXPECT_TRUE(std::regex_search(line, kStamp)) << line;
+    lines.push_back(std::regex_replace(line, kStamp, ""));
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+class LoggingRunTest : public testing::Test {
+ protected:
+  // Runs the shell with the options and the records "<channel> <severity> <message>".
+  testing_support::ChildExit RunWithRecords(const std::vector<std::string>& arguments, const std::string& options,
+                                            const Lines& records) {
+    std::string config = options + "[framework]\n";
+    for (const auto& record : records) config += "log = " + record + "\n";
+    tavimo_.WriteConfig(config);
+    auto exit = tavimo_.Run(arguments);
+    EXPECT_EQ(exit.exit_code, 0) << exit.errors;
+    return exit;
+  }
+
+  testing_support::TestHome home_;
+  std::filesystem::path logs_ = home_.root() / "logs";
+  TavimoFolder tavimo_{home_.root() / "client"};
+};
+
+TEST_F(LoggingRunTest, EachSeverityFileTakesItsSeverityAndAboveWithOneLineCount) {
+  RunWithRecords({}, "log_to_file=1\nlog_path=" + logs_.string() + "\n",
+                 {"Core 0 d", "Core 3 e", "Misc 1 i", "Framework 4 f"});
+  EXPECT_EQ(LogLines(logs_ / "debug.log"),
+            (Lines{"1: <DEBG> (Core) d", "2: <ERRR> (Core) e", "3: <INFO> (Misc) i", "4: <FATL> (Framework) f"}));
+  EXPECT_EQ(LogLines(logs_ / "info.log"), (Lines{"2: <ERRR> (Core) e", "3: <INFO> (Misc) i", "4: <FATL> (Framework) f"}));
+  EXPECT_EQ(LogLines(logs_ / "warning.log"), (Lines{"2: <ERRR> (Core) e", "4: <FATL> (Framework) f"}));
+  EXPECT_EQ(LogLines(logs_ / "error.log"), (Lines{"2: <ERRR> (Core) e", "4: <FATL> (Framework) f"}));
+  EXPECT_EQ(LogLines(logs_ / "fatal.log"), (Lines{"4: <FATL> (Framework) f"}));
+  // Each run starts its files anew.
+  RunWithRecords({}, "log_to_file=1\nlog_path=" + logs_.string() + "\n", {"Core 4 again"});
+  EXPECT_EQ(LogLines(logs_ / "fatal.log"), (Lines{"1: <FATL> (Core) again"}));
+}
+
+TEST_F(LoggingRunTest, TheCommandLineLevelWinsAndLowerFilesAreNotMade) {
+  RunWithRecords({"--log_to_file", "--log_level=Warning"}, "log_level=debug\nlog_path=" + logs_.string() + "\n",
+                 {"Core 0 d", "Core 1 i", "Core 3 e"});
+  EXPECT_FALSE(std::filesystem::exists(logs_ / "debug.log"));
+  EXPECT_FALSE(std::filesystem::exists(logs_ / "info.log"));
+  EXPECT_EQ(LogLines(logs_ / "warning.log"), (Lines{"3: <ERRR> (Core) e"}));
+  EXPECT_EQ(LogLines(logs_ / "error.log"), (Lines{"3: <ERRR> (Core) e"}));
+}
+
+TEST_F(LoggingRunTest, ALevelThatNamesNothingMeansInfo) {
+  RunWithRecords({"--log_to_file", "--log_level=loud", "--log_path=" + logs_.string()}, "", {"Core 0 d", "Core 1 i"});
+  EXPECT_FALSE(std::filesystem::exists(logs_ / "debug.log"));
+  EXPECT_EQ(LogLines(logs_ / "info.log"), (Lines{"2: <INFO> (Core) i"}));
+}
+
+TEST_F(LoggingRunTest, TheConsoleTakesInfoAndAboveWithTagsNumbersAndMissingChannels) {
+  auto exit = RunWithRecords({"--log_to_stdout"}, "", {"Core 0 d", "Core 1 i", "Core 7 seven", "- 2 no channel"});
+  std::vector<std::string> lines;
+  for (const auto& line : SplitLines(exit.errors)) lines.push_back(line.substr(line.find("] ") + 2));
+  EXPECT_EQ(lines, (Lines{"2: <INFO> (Core) i", "3: <7> (Core) seven", "4: <WARN> () no channel"}));
+}
+
+TEST_F(LoggingRunTest, ChannelFilesTakeTheirOwnChannelOnly) {
+  // A "%" in the folder's name stays a "%".
+  auto folder = home_.root() / "100%logs";
+  RunWithRecords({"--log_on_channel", "--log_path=" + folder.string()}, "",
+                 {"Core 0 c1", "core 1 lower case", "Other 1 o", "TaskDispatch 3 t", "Core 4 c2"});
+  EXPECT_EQ(LogLines(folder / "Core.log"), (Lines{"1: <DEBG> (Core) c1", "5: <FATL> (Core) c2"}));
+  EXPECT_EQ(LogLines(folder / "TaskDispatch.log"), (Lines{"4: <ERRR> (TaskDispatch) t"}));
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"Core.log", "TaskDispatch.log"}));
+}
+
+TEST_F(LoggingRunTest, WithoutAFolderTheLogsGoToThePrivateTemporaryFolder) {
+  RunWithRecords({"--log_to_file"}, "", {"Core 1 i"});
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("TMPDIR")))
+    if (std::filesystem::exists(entry.path() / "Kestrin/Tavimo/Log/info.log"))
+      found.push_back(entry.path() / "Kestrin/Tavimo/Log/info.log");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(LogLines(found[0]), (Lines{"1: <INFO> (Core) i"}));
+}
+
+}  // namespace
+}  // namespace tavimo::shell

@@ -1,0 +1,207 @@
+// The start-up shell run as a program: its exit codes, its options and the
+// order of its calls into the client's libraries.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "shell/tavimo_fixture.h"
+#include "testing/test_home.h"
+
+namespace tavimo::shell {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// "@" stands for the test's program folder.
+std::string InFolder(std::string text, const std::filesystem::path& folder) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder.string());
+  return text;
+}
+
+Journal Concat(Journal a, const Journal& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Journal kKilled = {"KillProcessByCmd Wakestone", "KillProcessByCmd Gantrix"};
+const Journal kUpToConfig = Concat(kKilled, {"ModifyIEMode 0", "InitConfig @/tavimo.config"});
+const Journal kUpToLaunch = Concat(kUpToConfig, {"LaunchCore"});
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string config;  // "tavimo.config"; "-" for none. "other.config" always holds result=7.
+  FrameworkKind framework;
+  int exit_code;  // as the process reports it: -1 is 255
+  Journal journal;
+  const char* in_errors;      // standard error holds this, or nullptr
+  const char* not_in_errors;  // standard error lacks this, or nullptr
+  const char* output_start;   // standard output starts so; "" for none at all
+};
+
+class TavimoRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(TavimoRunTest, ExitCodeAndCallsIntoTheClient) {
+  const RunCase& c = GetParam();
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client", c.framework);
+  if (c.config != "-") tavimo.WriteConfig(c.config);
+  tavimo.WriteConfig("[framework]\nresult=7\n", "other.config");
+  std::vector<std::string> arguments;
+  for (const auto& argument : c.arguments) arguments.push_back(InFolder(argument, tavimo.folder()));
+
+  auto exit = tavimo.Run(arguments);
+  EXPECT_EQ(exit.exit_code, c.exit_code) << exit.errors;
+  Journal expected;
+  for (const auto& line : c.journal) expected.push_back(InFolder(line, tavimo.folder()));
+  EXPECT_EQ(tavimo.JournalLines(), expected);
+  if (c.in_errors) {
+    EXPECT_NE(exit.errors.find(c.in_errors), std::string::npos) << exit.errors;
+  }
+  if (c.not_in_errors) {
+    EXPECT_EQ(exit.errors.find(c.not_in_errors), std::string::npos) << exit.errors;
+  }
+  if (*c.output_start) {
+    EXPECT_EQ(exit.output.rfind(c.output_start, 0), 0u) << exit.output;
+  } else {
+    EXPECT_EQ(exit.output, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TavimoRunTest,
+    testing::Values(
+        RunCase{"RunsTheClientAndEndsWithItsResult", {}, "[framework]\nresult=42\n", FrameworkKind::kNormal, 42,
+                Concat(kUpToLaunch, {"RunFramework", "UnlaunchCore"}), nullptr, nullptr, ""},
+        RunCase{"HelpShowsTheOptionsBeforeAnythingStarts", {"--help"}, "", FrameworkKind::kNormal, 255, kKilled,
+                "Generic:", "create console", ""},
+        RunCase{"HelpWinsOverVersion", {"-V", "-H"}, "", FrameworkKind::kNormal, 255, kKilled,
+                "print this help.", "5.0.3.1024", ""},
+        RunCase{"VersionShowsTheFullVersion", {"--version"}, "", FrameworkKind::kNormal, 255, kKilled,
+                "Tavimo: 5.0.3.1024", nullptr, ""},
+        RunCase{"HelpInTheFileIsIgnored", {}, "help=1\nversion=1\n", FrameworkKind::kNormal, 0,
+                Concat(kUpToLaunch, {"RunFramework", "UnlaunchCore"}), nullptr, nullptr, ""},
+        RunCase{"ARefusedConfigurationEndsWithMinusThree", {}, "[core]\naccept=false\n", FrameworkKind::kNormal, 253,
+                kUpToConfig, nullptr, nullptr, ""},
+        RunCase{"AMissingConfigurationIsTheCoresToRefuse", {}, "-", FrameworkKind::kNormal, 253, kUpToConfig,
+                nullptr, nullptr, ""},
+        RunCase{"AFailedLaunchEndsWithMinusFourAndNoStop", {}, "[core]\nlaunch=3\n", FrameworkKind::kNormal, 252,
+                kUpToLaunch, nullptr, nullptr, ""},
+        RunCase{"AMissingFrameworkStopsTheCoreAndEndsWithMinusFive", {}, "", FrameworkKind::kMissing, 251,
+                Concat(kUpToLaunch, {"UnlaunchCore"}), nullptr, nullptr, ""},
+        RunCase{"AFrameworkWithoutEntryStopsTheCoreAndEndsWithMinusFive", {}, "", FrameworkKind::kWithoutEntry, 251,
+                Concat(kUpToLaunch, {"UnlaunchCore"}), nullptr, nullptr, ""},
+        RunCase{"AnotherConfigurationFileServesParsingAndCore", {"--config_file=@/other.config"},
+                "[framework]\nresult=42\nconsole=1\n", FrameworkKind::kNormal, 7,
+                Concat(kKilled, {"ModifyIEMode 0", "InitConfig @/other.config", "LaunchCore", "RunFramework",
+                                 "UnlaunchCore"}),
+                nullptr, nullptr, ""},
+        RunCase{"AnEmptyConfigurationFileNameParsesTheDefaultButHandsTheCoreNothing", {"--config_file", ""},
+                "console=1\n", FrameworkKind::kNormal, 253, Concat(kKilled, {"ModifyIEMode 0", "InitConfig "}),
+                nullptr, nullptr, "Kestrin Tavimo 5.0.3 "},
+        RunCase{"ABadCommandLineRunsWithoutAnyOption", {"--console", "--no_such_option"},
+                "console=1\n[framework]\nresult=5\n", FrameworkKind::kNormal, 5,
+                Concat(kUpToLaunch, {"RunFramework", "UnlaunchCore"}), nullptr, nullptr, ""},
+        RunCase{"TheConsoleShowsABanner", {"--console"}, "", FrameworkKind::kNormal, 0,
+                Concat(kUpToLaunch, {"RunFramework", "UnlaunchCore"}), nullptr, nullptr,
+                "Kestrin Tavimo 5.0.3 - network monitoring client\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TavimoHelpTest, ListsTheGenericAndConfigurationOptionsOnly) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  auto help = tavimo.Run({"-H"}).errors;
+  for (const char* shown : {"Generic:", "-H [ --help ]", "-V [ --version ]", "--config_file arg", "Configuration:",
+                            "--diagnose", "--dump_path arg", "--log_level arg", "--database arg",
+                            "This is a debug option"})
+    EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << help;
+  EXPECT_EQ(help.find("console"), std::string::npos) << help;
+}
+
+// Copies of sleep(1) named as the older client programs, inside the test's folder.
+TEST(TavimoStartTest, EndsTheOlderClientProgramsFirst) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  tavimo.WriteConfig("");
+  std::filesystem::copy_file("/bin/sleep", tavimo.folder() / "Wakestone");
+  std::filesystem::copy_file("/bin/sleep", tavimo.folder() / "Gantrix");
+  testing_support::ChildProcess launcher(tavimo.folder() / "Wakestone", {{"60"}, {}, -1});
+  testing_support::ChildProcess client(tavimo.folder() / "Gantrix", {{"60"}, {}, -1});
+
+  EXPECT_EQ(tavimo.Run({}).exit_code, 0);
+  EXPECT_EQ(launcher.Wait().signal, SIGKILL);
+  EXPECT_EQ(client.Wait().signal, SIGKILL);
+}
+
+// Reads journal lines from a pipe until one equals line; all lines read so far.
+Journal ReadJournalUntil(FILE* journal, const std::string& line) {
+  Journal lines;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof(buffer), journal)) {
+    std::string text(buffer);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+    if (text == line) break;
+  }
+  return lines;
+}
+
+TEST(TavimoStartTest, ASecondCopyCallsTheRunningClientToTheFrontAndEnds) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  tavimo.WriteConfig("[framework]\nwindows=true\nresult=9\n");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  auto options = tavimo.Options({}, "/dev/fd/3");
+  options.descriptor_3 = pipe_ends[1];
+  testing_support::ChildProcess first(tavimo.program(), options);
+  close(pipe_ends[1]);
+  FILE* first_journal = fdopen(pipe_ends[0], "r");
+  ASSERT_EQ(ReadJournalUntil(first_journal, "windows ready").back(), "windows ready");
+
+  auto second = tavimo.Run({"--log_to_file", "--log_path=" + (home.root() / "logs").string()});
+  EXPECT_EQ(second.exit_code, 255);
+  EXPECT_EQ(tavimo.JournalLines(), Concat(kKilled, {"ModifyIEMode 0"}));
+
+  EXPECT_EQ(ReadJournalUntil(first_journal, "UnlaunchCore"),
+            (Journal{"message 0x500 to TavimoLoginWnd", "message 0x501 to TavimoMainWnd", "UnlaunchCore"}));
+  std::fclose(first_journal);
+  EXPECT_EQ(first.Wait().exit_code, 9);
+  // The copy that is running is the only one that owns the lock: a third
+  // start after it ended runs normally.
+  tavimo.WriteConfig("");
+  EXPECT_EQ(tavimo.Run({}).exit_code, 0);
+}
+
+TEST(TavimoCrashTest, DiagnoseWritesADumpBesideTheProgram) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  tavimo.WriteConfig("diagnose=1\n[framework]\ncrash=segv\n");
+  auto exit = tavimo.Run({"--dump_path=" + (home.root() / "elsewhere").string()});
+  EXPECT_EQ(exit.signal, SIGSEGV);
+
+  std::vector<std::filesystem::path> dumps;
+  for (const auto& entry : std::filesystem::directory_iterator(tavimo.folder() / "dump"))
+    dumps.push_back(entry.path());
+  ASSERT_EQ(dumps.size(), 1u);
+  std::string dump = testing_support::ReadFileBytes(dumps[0]);
+  EXPECT_NE(dump.find("signal: 11 (SIGSEGV)"), std::string::npos);
+  EXPECT_NE(dump.find("CrashTheClientOnPurpose"), std::string::npos) << dump.substr(0, 3000);
+  EXPECT_FALSE(std::filesystem::exists(home.root() / "elsewhere"));
+}
+
+TEST(TavimoCrashTest, WithoutDiagnoseThereIsNoDump) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  tavimo.WriteConfig("[framework]\ncrash=segv\n");
+  auto exit = tavimo.Run({});
+  EXPECT_NE(exit.exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists(tavimo.folder() / "dump"));
+}
+
+}  // namespace
+}  // namespace tavimo::shell
