@@ -103,8 +103,9 @@ void EnableShellCrashDumps() {
 
 bool AcquireSingleInstance(ShellState& state) {
   if (!state.mutex) {
-    state.mutex = std::make_unique<platform::NamedMutex>(kMutexName);
-    if (state.mutex->owned()) return true;
+    bool already_existed = false;
+    state.mutex = platform::NamedMutex::Create(kMutexName, &already_existed);
+    if (state.mutex && !already_existed) return true;
   }
   PostToClientWindow("TavimoLoginWnd", kComeToFrontLogin);
   PostToClientWindow("TavimoMainWnd", kComeToFrontMain);

@@ -12,8 +12,8 @@ bool KillProcessByCmd(const std::wstring& image_name) {
   std::string name = platform::WideToUtf8(image_name);
   standin::Journal("KillProcessByCmd " + name);
   const char* inside = std::getenv("KESTRIN_STANDIN_KILL_INSIDE");
-  auto pids = platform::FindProcessesByImageName(name, inside ? inside : "");
-  return platform::EndProcessesByImageName(name, inside ? inside : "") == static_cast<int>(pids.size());
+  platform::EndProcessesByImageName(name, inside ? inside : "");
+  return true;
 }
 
 }  // namespace kestrin::util::base

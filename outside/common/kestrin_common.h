@@ -6,8 +6,7 @@
 #include <string>
 
 namespace kestrin::util::base {
-// Ends every process of this user with that image name ("Gantrix"); the
-// result tells whether all of them could be ended.
+// Ends every process of this user with that image name ("Gantrix").
 bool KillProcessByCmd(const std::wstring& image_name);
 }  // namespace kestrin::util::base
 
