@@ -120,8 +120,12 @@ bool InitCoreConfig() {
 
 bool LoadFramework(ShellState& state) {
   if (!state.framework_module) {
-    // A bare name: the program's own folder is searched first (its RUNPATH).
-    state.framework_module = dlopen("Framework.so", RTLD_NOW | RTLD_LOCAL);
+    // The program's own folder first, then the system's search. The folder
+    // is named outright: a RUNPATH is not heeded when a sanitizer's runtime
+    // is the one that calls dlopen.
+    auto beside_program = platform::ProgramFolder() / "Framework.so";
+    state.framework_module = dlopen(beside_program.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!state.framework_module) state.framework_module = dlopen("Framework.so", RTLD_NOW | RTLD_LOCAL);
     if (!state.framework_module) return false;
   }
   if (state.run_entry) return true;
