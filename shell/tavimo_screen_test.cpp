@@ -19,6 +19,15 @@ TEST(TavimoScreenTest, VersionWaitsInADialogUntilOk) {
   TavimoFolder tavimo(home.root() / "client");
   auto options = tavimo.Options({"--version"}, tavimo.journal());
   options.environment.erase("DISPLAY");
+  // GTK and the libraries below it keep process-wide state until exit on
+  // purpose; a leak-checking build of the shell is told not to report it.
+  auto suppressions = home.root() / "leaks.supp";
+  testing_support::WriteFileBytes(suppressions,
+                                  "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz\nleak:libglib-2.0.so\n"
+                                  "leak:libgobject-2.0.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libX11.so\n"
+                                  "leak:libgio-2.0.so\nleak:libcairo.so\nleak:libgdk_pixbuf-2.0.so\nleak:libatk\n"
+                                  "leak:libdbus\nleak:libepoxy\n");
+  options.environment["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" + suppressions.string();
   testing_support::ChildProcess shell(tavimo.program(), options);
 
   auto found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"});
