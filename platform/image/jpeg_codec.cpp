@@ -1,8 +1,4 @@
-// JPEG through libjpeg. libjpeg reports errors by calling error_exit, which
-// must not return; we longjmp out of it. To make that safe in C++ every
-// setjmp sits in a small function whose frame holds only plain C data, and
-// libjpeg calls nothing of ours that owns an object with a destructor, so a
-// jump never skips a destructor.
+// JPEG through libjpeg, its errors caught by the trap of jpeg_error_trap.h.
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -10,40 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 #include "platform/image/codecs.h"
+#include "platform/image/jpeg_error_trap.h"
 
 namespace image {
 namespace {
 
-struct ErrorTrap {
-  jpeg_error_mgr manager;  // first, so that a j_common_ptr's err leads here
-  jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void JumpOut(j_common_ptr info) {
-  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
-  (*info->err->format_message)(info, trap->message);
-  longjmp(trap->jump, 1);
-}
-
-// Warnings (a truncated scan, for one) are not worth printing; the decoder
-// fills in what is missing.
-void Quiet(j_common_ptr) {}
-
-void InstallTrap(ErrorTrap& trap) {
-  std::memset(&trap, 0, sizeof trap);
-  jpeg_std_error(&trap.manager);
-  trap.manager.error_exit = JumpOut;
-  trap.manager.output_message = Quiet;
-}
-
 struct Decoder {
   jpeg_decompress_struct info;
-  ErrorTrap trap;
+  JpegErrorTrap trap;
 };
 
 bool ReadHeader(Decoder* decoder, const unsigned char* bytes, unsigned long size) {
@@ -69,7 +40,7 @@ bool ReadPixels(Decoder* decoder, unsigned char* pixels, size_t stride, unsigned
 
 struct Encoder {
   jpeg_compress_struct info;
-  ErrorTrap trap;
+  JpegErrorTrap trap;
   unsigned char* output;
   unsigned long output_size;
 };
@@ -97,7 +68,7 @@ bool WritePixels(Encoder* encoder, const unsigned char* pixels, size_t stride, i
 
 std::optional<Bitmap> DecodeJpeg(std::string_view bytes, std::string* error) {
   Decoder decoder;
-  InstallTrap(decoder.trap);
+  InstallJpegErrorTrap(decoder.trap);
   decoder.info.err = &decoder.trap.manager;
   jpeg_create_decompress(&decoder.info);
   auto data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -122,7 +93,7 @@ std::optional<std::string> EncodeJpeg(const Bitmap& bitmap, int quality) {
   if (bitmap.empty()) return std::nullopt;
   const Bitmap rgb = ConvertFormat(bitmap, PixelFormat::kRgb);
   Encoder encoder;
-  InstallTrap(encoder.trap);
+  InstallJpegErrorTrap(encoder.trap);
   encoder.info.err = &encoder.trap.manager;
   encoder.output = nullptr;
   encoder.output_size = 0;

@@ -1,0 +1,119 @@
+#include "tools/pictrim/bmp_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+namespace pictrim {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+
+uint32_t ReadU32(std::string_view bytes, size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t ReadU16(std::string_view bytes, size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+struct Header {
+  uint32_t pixel_offset;
+  uint32_t info_size;
+  int32_t width;
+  int32_t height;  // negative: rows stored top-down
+  uint16_t bits;
+  uint32_t compression;
+  uint32_t colours_used;
+};
+
+bool Fail(std::string* error, const char* reason) {
+  if (error) *error = reason;
+  return false;
+}
+
+bool ReadHeader(std::string_view bytes, Header& header, std::string* error) {
+  if (bytes.size() < kFileHeaderSize + kInfoHeaderSize || bytes.substr(0, 2) != "BM")
+    return Fail(error, "not a bitmap file");
+  header.pixel_offset = ReadU32(bytes, 10);
+  header.info_size = ReadU32(bytes, 14);
+  header.width = static_cast<int32_t>(ReadU32(bytes, 18));
+  header.height = static_cast<int32_t>(ReadU32(bytes, 22));
+  header.bits = ReadU16(bytes, 28);
+  header.compression = ReadU32(bytes, 30);
+  header.colours_used = ReadU32(bytes, 46);
+  if (header.info_size < kInfoHeaderSize || header.info_size > bytes.size() - kFileHeaderSize)
+    return Fail(error, "damaged bitmap header");
+  if (header.bits != 8 && header.bits != 24) return Fail(error, "only 8-bit and 24-bit bitmaps are read");
+  if (header.compression != 0) return Fail(error, "compressed bitmaps are not read");
+  if (header.width <= 0 || header.height == 0 || header.height == INT32_MIN)
+    return Fail(error, "damaged bitmap size");
+  if (int64_t{header.width} * std::abs(int64_t{header.height}) > kMaxImagePixels)
+    return Fail(error, "bitmap too large");
+  return true;
+}
+
+using Palette = std::array<std::array<uint8_t, 3>, 256>;  // R, G, B; unused entries black
+
+// The palette follows the information header and ends where the pixels
+// start at the latest; its entries are stored B, G, R, unused.
+bool ReadPalette(std::string_view bytes, const Header& header, Palette& palette, bool& all_grey,
+                 std::string* error) {
+  const size_t start = kFileHeaderSize + header.info_size;
+  const size_t count = header.colours_used == 0 ? 256 : header.colours_used;
+  if (count > 256 || start + count * 4 > header.pixel_offset) return Fail(error, "damaged bitmap palette");
+  palette = {};
+  all_grey = true;
+  for (size_t i = 0; i < count; ++i) {
+    const auto* entry = reinterpret_cast<const unsigned char*>(bytes.data()) + start + i * 4;
+    palette[i] = {entry[2], entry[1], entry[0]};
+    all_grey = all_grey && entry[0] == entry[1] && entry[1] == entry[2];
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error) {
+  Header header{};
+  if (!ReadHeader(bytes, header, error)) return std::nullopt;
+  Palette palette{};
+  bool grey = false;
+  if (header.bits == 8 && !ReadPalette(bytes, header, palette, grey, error)) return std::nullopt;
+
+  const int height = std::abs(header.height);
+  const size_t stored_row = (static_cast<size_t>(header.width) * (header.bits / 8) + 3) & ~size_t{3};
+  if (header.pixel_offset > bytes.size() ||
+      (bytes.size() - header.pixel_offset) / stored_row < size_t(height)) {
+    Fail(error, "bitmap pixels cut short");
+    return std::nullopt;
+  }
+
+  RawImage image;
+  image.width = header.width;
+  image.height = height;
+  image.components = grey ? 1 : 3;
+  image.pixels.resize(image.stride() * height);
+  for (int y = 0; y < height; ++y) {
+    const int stored = header.height > 0 ? height - 1 - y : y;
+    const auto* in =
+        reinterpret_cast<const unsigned char*>(bytes.data()) + header.pixel_offset + stored_row * stored;
+    uint8_t* out = image.row(y);
+    for (int x = 0; x < header.width; ++x) {
+      if (header.bits == 24) {
+        out[x * 3] = in[x * 3 + 2];
+        out[x * 3 + 1] = in[x * 3 + 1];
+        out[x * 3 + 2] = in[x * 3];
+      } else if (grey) {
+        out[x] = palette[in[x]][0];
+      } else {
+        for (int c = 0; c < 3; ++c) out[x * 3 + c] = palette[in[x]][c];
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace pictrim

@@ -1,0 +1,100 @@
+#include "tools/pictrim/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/pictrim/bmp_test_files.h"
+
+namespace pictrim {
+namespace {
+
+using test_files::Layout;
+using test_files::MakeBmp;
+using test_files::Rgb;
+
+// Four quadrants of distinct colours show a swapped channel, a flipped
+// image or a lost row padding.
+Rgb Quadrant(int x, int y, int width, int height) {
+  const bool right = x >= width / 2, bottom = y >= height / 2;
+  if (!right && !bottom) return {255, 0, 0};
+  if (right && !bottom) return {0, 255, 0};
+  if (!right && bottom) return {0, 0, 255};
+  return {10, 20, 30};
+}
+
+std::vector<uint8_t> ExpectedRgb(int width, int height) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Rgb p = Quadrant(x, y, width, height);
+      pixels.insert(pixels.end(), p.begin(), p.end());
+    }
+  return pixels;
+}
+
+TEST(ReadBmp, TrueColourBottomUpAndTopDownGiveTheSamePicture) {
+  // A width of 5 needs padding to whole 4-byte rows.
+  for (const int height : {4, -4}) {
+    const std::string file = MakeBmp(Layout(5, height), [](int x, int y) { return Quadrant(x, y, 5, 4); });
+    std::string error;
+    const std::optional<RawImage> image = ReadBmp(file, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 5);
+    EXPECT_EQ(image->height, 4);
+    EXPECT_EQ(image->components, 3);
+    EXPECT_EQ(image->pixels, ExpectedRgb(5, 4)) << "height " << height;
+  }
+}
+
+TEST(ReadBmp, PaletteImagesAreGreyOnlyWhenThePaletteIsGrey) {
+  std::vector<Rgb> greys;
+  for (int i = 0; i < 256; ++i) greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+  const auto diagonal = [](int x, int y) { return Rgb{uint8_t(x * 16 + y), 0, 0}; };
+  const std::optional<RawImage> grey = ReadBmp(MakeBmp(Layout(3, 2, 8, greys), diagonal), nullptr);
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->components, 1);
+  EXPECT_EQ(grey->pixels, (std::vector<uint8_t>{0, 16, 32, 1, 17, 33}));
+
+  // Two colours only; index 2 lies outside the palette and reads as black.
+  const std::vector<Rgb> two = {{200, 100, 0}, {0, 50, 250}};
+  const auto indices = [](int x, int) { return Rgb{uint8_t(x), 0, 0}; };
+  const std::optional<RawImage> colour = ReadBmp(MakeBmp(Layout(3, 1, 8, two), indices), nullptr);
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(colour->components, 3);
+  EXPECT_EQ(colour->pixels, (std::vector<uint8_t>{200, 100, 0, 0, 50, 250, 0, 0, 0}));
+}
+
+TEST(ReadBmp, RefusesWhatItCannotReadWithAReason) {
+  const auto black = [](int, int) { return Rgb{}; };
+  const std::string good = MakeBmp(Layout(4, 4), black);
+  std::string no_signature = good;
+  no_signature[0] = 'X';
+  std::string huge = good;
+  huge[20] = huge[24] = 1;  // 65540 x 65540 pixels
+  std::string palette_past_pixels =
+      MakeBmp({.width = 4, .height = 1, .bits = 8, .palette = {{1, 1, 1}}}, black);
+  palette_past_pixels[46] = 100;  // a hundred colours claimed, one stored
+  const struct {
+    const char* name;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "not a bitmap file"},
+      {"no signature", no_signature, "not a bitmap file"},
+      {"header cut", good.substr(0, 40), "not a bitmap file"},
+      {"32 bits", MakeBmp(Layout(2, 2, 32), black), "only 8-bit and 24-bit bitmaps are read"},
+      {"run-length coded", MakeBmp(Layout(2, 2, 24, {}, 1), black), "compressed bitmaps are not read"},
+      {"zero width", MakeBmp(Layout(0, 2), black), "damaged bitmap size"},
+      {"zero height", MakeBmp(Layout(2, 0), black), "damaged bitmap size"},
+      {"too many pixels", huge, "bitmap too large"},
+      {"rows cut short", good.substr(0, good.size() - 1), "bitmap pixels cut short"},
+      {"palette past the pixels", palette_past_pixels, "damaged bitmap palette"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadBmp(c.file, &error)) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pictrim

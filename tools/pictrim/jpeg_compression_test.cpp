@@ -1,0 +1,191 @@
+#include "tools/pictrim/jpeg_compression.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/image/image.h"
+#include "testing/test_home.h"
+#include "tools/pictrim/bmp_test_files.h"
+
+namespace pictrim {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+// A JPEG straight from libjpeg, in a colour layout the image library does
+// not write: `components` samples per pixel in `space`, every sample
+// following a gradient so the file has something to compress.
+std::string EncodeWithLibjpeg(int width, int height, int components, J_COLOR_SPACE space, int quality) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * components);
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = static_cast<unsigned char>(i * 7 + info.next_scanline * 3);
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+int ComponentsOf(const std::string& jpeg) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&info, TRUE);
+  const int components = info.num_components;
+  jpeg_destroy_decompress(&info);
+  return components;
+}
+
+// Top half red, bottom half blue: a flipped or channel-swapped result shows.
+image::Bitmap RedOverBlue(int width, int height) {
+  image::Bitmap bitmap(width, height, image::PixelFormat::kRgb);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = bitmap.row(y) + x * 3;
+      p[0] = y < height / 2 ? 255 : 0;
+      p[2] = y < height / 2 ? 0 : 255;
+      p[1] = static_cast<uint8_t>((x * 37 + y * 11) % 64);  // some detail worth compressing
+    }
+  return bitmap;
+}
+
+void ExpectRedOverBlue(const std::filesystem::path& jpeg) {
+  const std::optional<image::Bitmap> result = image::LoadImageFile(jpeg);
+  ASSERT_TRUE(result);
+  const uint8_t* top = result->row(2) + 3;
+  const uint8_t* bottom = result->row(result->height() - 3) + 3;
+  EXPECT_GT(top[0], 200);
+  EXPECT_LT(top[2], 60);
+  EXPECT_LT(bottom[0], 60);
+  EXPECT_GT(bottom[2], 200);
+}
+
+class JpegCompressionTest : public testing::Test {
+ protected:
+  CodecProgress Recorder() {
+    return [this](int done, int out_of) { steps_.push_back(done * 100 / out_of); };
+  }
+  void ExpectProgressRisesTo100() {
+    ASSERT_FALSE(steps_.empty());
+    EXPECT_TRUE(std::is_sorted(steps_.begin(), steps_.end()));
+    EXPECT_EQ(steps_.back(), 100);
+  }
+
+  testing_support::TestHome home_;
+  std::filesystem::path folder_ = home_.root() / "pics.old";
+  std::vector<int> steps_;
+};
+
+TEST_F(JpegCompressionTest, RecompressesColourKeepingOrientationAndProgressing) {
+  WriteFileBytes(folder_ / "a.jpg", *image::EncodeJpeg(RedOverBlue(64, 48), 100));
+  EXPECT_EQ(RecompressJpeg(folder_ / "a.jpg", folder_ / "a_imagecp.jpg", 30, Recorder()), 0);
+  const std::string output = ReadFileBytes(folder_ / "a_imagecp.jpg");
+  EXPECT_LT(output.size(), ReadFileBytes(folder_ / "a.jpg").size());
+  EXPECT_EQ(ComponentsOf(output), 3);
+  ExpectRedOverBlue(folder_ / "a_imagecp.jpg");
+  ExpectProgressRisesTo100();
+  EXPECT_EQ(steps_.front(), 1);
+  EXPECT_GT(steps_.size(), 48u) << "a step per scanline";
+}
+
+TEST_F(JpegCompressionTest, GreyStaysGreyAndALargerResultIsKept) {
+  WriteFileBytes(folder_ / "g.jpg", EncodeWithLibjpeg(40, 30, 1, JCS_GRAYSCALE, 10));
+  EXPECT_EQ(RecompressJpeg(folder_ / "g.jpg", folder_ / "g_imagecp.jpg", 100, Recorder()), 0);
+  const std::string output = ReadFileBytes(folder_ / "g_imagecp.jpg");
+  EXPECT_EQ(ComponentsOf(output), 1);
+  EXPECT_GT(output.size(), ReadFileBytes(folder_ / "g.jpg").size());
+}
+
+TEST_F(JpegCompressionTest, FailuresHaveTheirCodeAndLeaveAnEarlierOutputAlone) {
+  const std::string good = *image::EncodeJpeg(RedOverBlue(64, 48), 90);
+  WriteFileBytes(folder_ / "good.jpg", good);
+  WriteFileBytes(folder_ / "text.jpg", "not a picture");
+  WriteFileBytes(folder_ / "cut.jpg", good.substr(0, good.size() / 2));
+  WriteFileBytes(folder_ / "cmyk.jpg", EncodeWithLibjpeg(16, 16, 4, JCS_CMYK, 80));
+  WriteFileBytes(folder_ / "out.jpg", "earlier");
+  const struct {
+    const char* source;
+    std::filesystem::path output;
+    int code;
+  } cases[] = {
+      {"missing.jpg", folder_ / "out.jpg", kSourceUnreadable},
+      {"text.jpg", folder_ / "out.jpg", kDecodingFailed},
+      {"cut.jpg", folder_ / "out.jpg", kDecodingFailed},
+      {"cmyk.jpg", folder_ / "out.jpg", kEncodingFailed},
+      {"good.jpg", home_.root() / "pics_imagecp.old" / "good.jpg", kOutputNotCreated},
+  };
+  for (const auto& c : cases) {
+    steps_.clear();
+    EXPECT_EQ(RecompressJpeg(folder_ / c.source, c.output, 50, Recorder()), c.code) << c.source;
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.jpg"), "earlier") << c.source;
+    ExpectProgressRisesTo100();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 5) << "no stray files";
+}
+
+TEST_F(JpegCompressionTest, BitmapsBecomeJpegsInTheirOwnColours) {
+  using test_files::Rgb;
+  const auto red_over_blue = [](int, int y) { return y < 12 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; };
+  WriteFileBytes(folder_ / "a.bmp", test_files::MakeBmp(test_files::Layout(30, 24), red_over_blue));
+  EXPECT_EQ(BmpToJpeg(folder_ / "a.bmp", folder_ / "a_imgcp.jpg", 80, Recorder()), 0);
+  ExpectRedOverBlue(folder_ / "a_imgcp.jpg");
+  EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "a_imgcp.jpg")), 3);
+  ExpectProgressRisesTo100();
+
+  std::vector<Rgb> greys;
+  for (int i = 0; i < 256; ++i) greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+  WriteFileBytes(folder_ / "g.bmp", test_files::MakeBmp(test_files::Layout(8, 8, 8, greys), [](int x, int) {
+                   return Rgb{uint8_t(x * 30), 0, 0};
+                 }));
+  EXPECT_EQ(BmpToJpeg(folder_ / "g.bmp", folder_ / "g_imgcp.jpg", 80, Recorder()), 0);
+  EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "g_imgcp.jpg")), 1);
+}
+
+TEST_F(JpegCompressionTest, BitmapFailuresAreAllMinusOne) {
+  const auto black = [](int, int) { return test_files::Rgb{}; };
+  WriteFileBytes(folder_ / "deep.bmp", test_files::MakeBmp(test_files::Layout(2, 2, 32), black));
+  WriteFileBytes(folder_ / "ok.bmp", test_files::MakeBmp(test_files::Layout(2, 2), black));
+  const struct {
+    std::filesystem::path source;
+    std::filesystem::path output;
+  } cases[] = {
+      {folder_ / "missing.bmp", folder_ / "out.jpg"},
+      {folder_, folder_ / "out.jpg"},
+      {folder_ / "deep.bmp", folder_ / "out.jpg"},
+      {folder_ / "ok.bmp", folder_ / "nowhere" / "out.jpg"},
+  };
+  for (const auto& c : cases) {
+    steps_.clear();
+    EXPECT_EQ(BmpToJpeg(c.source, c.output, 50, Recorder()), -1) << c.source;
+    ExpectProgressRisesTo100();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "out.jpg"));
+}
+
+}  // namespace
+}  // namespace pictrim

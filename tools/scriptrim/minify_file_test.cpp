@@ -1,0 +1,78 @@
+#include "tools/scriptrim/minify_file.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_home.h"
+
+namespace scriptrim {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+TEST(MinifiedOutputPath, InsertsBeforeTheFirstDotOfTheFileName) {
+  const struct {
+    const char* source;
+    const char* output;
+  } cases[] = {
+      {"/p/a.js", "/p/a_minify.js"},
+      {"/p/a.min.js", "/p/a_minify.min.js"},
+      {"/p/.eslintrc.js", "/p/_minify.eslintrc.js"},
+      {"/p/noext", "/p/noext_minify"},
+      // A dot in a folder name never moves the output out of its folder.
+      {"/my.scripts/a.js", "/my.scripts/a_minify.js"},
+      {"/my.scripts/run", "/my.scripts/run_minify"},
+      {"", "_minify"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MinifiedOutputPath(c.source).string(), c.output) << c.source;
+}
+
+class MinifyFileTest : public testing::Test {
+ protected:
+  testing_support::TestHome home_;
+  std::filesystem::path folder_ = home_.root() / "my.scripts";
+};
+
+TEST_F(MinifyFileTest, WritesTheMinifiedFileAndBothSizes) {
+  const std::string source = "var a = 1;   // one\nvar b = 2;\n";
+  WriteFileBytes(folder_ / "a.js", source);
+  const MinifyResult result = MinifyFile(folder_ / "a.js", folder_ / "a_minify.js");
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\nvar a=1;var b=2;");
+  EXPECT_EQ(result.source_size, static_cast<int64_t>(source.size()));
+  EXPECT_EQ(result.output_size, 17);
+}
+
+TEST_F(MinifyFileTest, OutputNeverCountsLargerThanItsSource) {
+  // The leading line break makes the output one byte longer than "a".
+  WriteFileBytes(folder_ / "a.js", "a");
+  const MinifyResult result = MinifyFile(folder_ / "a.js", folder_ / "a_minify.js");
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\na");
+  EXPECT_EQ(result.source_size, 1);
+  EXPECT_EQ(result.output_size, 1);
+}
+
+TEST_F(MinifyFileTest, FailureLeavesAnEarlierOutputAlone) {
+  WriteFileBytes(folder_ / "a_minify.js", "earlier");
+  const struct {
+    const char* name;
+    std::filesystem::path source;
+    std::filesystem::path output;
+  } cases[] = {
+      {"open string", folder_ / "open.js", folder_ / "a_minify.js"},
+      {"missing source", folder_ / "missing.js", folder_ / "a_minify.js"},
+      {"folder as source", folder_, folder_ / "a_minify.js"},
+      {"output folder missing", folder_ / "ok.js", folder_ / "nowhere" / "a_minify.js"},
+  };
+  WriteFileBytes(folder_ / "open.js", "var s = 'never closed;\n");
+  WriteFileBytes(folder_ / "ok.js", "var s = 1;\n");
+  for (const auto& c : cases) {
+    EXPECT_EQ(MinifyFile(c.source, c.output).code, -1) << c.name;
+    EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "earlier") << c.name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3) << "no stray files";
+}
+
+}  // namespace
+}  // namespace scriptrim
