@@ -28,6 +28,8 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned fla
   return service->Show(MessageBoxRequest{owner_window, std::string(text), std::string(caption), flags});
 }
 
+MessageBoxService* DefaultMessageBoxService() { return &default_service; }
+
 MessageBoxService* InstallMessageBoxService(MessageBoxService* service) {
   return installed_service.exchange(service);
 }

@@ -46,6 +46,9 @@ class MessageBoxService {
 // program without a display never takes a destructive choice by itself.
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags, uint64_t owner_window = 0);
 
+// The default service, for a service that hands on what it cannot show.
+MessageBoxService* DefaultMessageBoxService();
+
 // Installs service (nullptr: the default) and returns the one it replaces.
 MessageBoxService* InstallMessageBoxService(MessageBoxService* service);
 

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "app/dui_message_box.h"
+#include "app/fixed_window.h"
+#include "app/shadow_wnd.h"
+#include "kit/on_screen/screen_fixture.h"
+#include "testing/message_box_recorder.h"
+
+namespace {
+
+using namespace DuiLib;
+using app::DUIMessageBox;
+using kit_screen::ClickAt;
+using kit_screen::RunUntil;
+using kit_screen::When;
+using kit_screen::Xdotool;
+
+// A main window on the program's base: no owner, a button along its top.
+class MainWindow : public app::ShadowWnd {
+ public:
+  std::vector<std::string> clicks;
+  POINT ScreenCenterOf(std::string_view name) {
+    const RECT& rc = m_PaintManager.FindControl(name)->GetPos();
+    return ClientToScreen(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  void Notify(TNotifyUI& msg) override {
+    if (msg.sType == DUI_MSGTYPE_CLICK) clicks.push_back(msg.pSender->GetName());
+  }
+
+ protected:
+  std::string_view GetWindowClassName() const override { return "TestMain"; }
+  std::string GetSkinFolder() override { return "UI\\"; }
+  std::string GetSkinFile() override {
+    return R"(<Window size="640,420" caption="0,0,0,30"><VerticalLayout bkcolor="#FF2080C0">
+        <Button name="mainbtn" height="40" text="Main" bkcolor="#FF80FF80"/><Control/>
+      </VerticalLayout></Window>)";
+  }
+};
+
+// A dialog on the dialog base; "ok" closes it.
+class Dialog : public app::FixedWindow {
+ public:
+  void Notify(TNotifyUI& msg) override {
+    if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender->GetName() == "ok") Close(IDOK);
+  }
+
+ protected:
+  std::string_view GetWindowClassName() const override { return "UIMainFrame"; }
+  std::string GetSkinFolder() override { return "UI\\"; }
+  std::string GetSkinFile() override { return kit_screen::kDialogXml; }
+};
+
+DUIMessageBox* OpenBox() {
+  return dynamic_cast<DUIMessageBox*>(CWindowWnd::FromHandle(platform::FindLocalWindow("DuiMessageBox", "")));
+}
+
+POINT ScreenCenterOf(CWindowWnd& window, CControlUI* control) {
+  const RECT& rc = control->GetPos();
+  return window.ClientToScreen(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+}
+
+int ShadowWindows() {
+  int count = 0;
+  for (const platform::WindowInfo& window : platform::LocalTopLevelWindows()) count += window.class_name == "Shadow";
+  return count;
+}
+
+bool ShadowShownAround(app::ShadowWnd& window) {
+  const RECT rc = window.GetWindowRect();
+  const RECT shadow = window.GetShadow().GetWindowRect();
+  const int m = app::CShadowBorder::kMargin;
+  return window.GetShadow().IsWindowVisible() && shadow.left == rc.left - m && shadow.top == rc.top - m &&
+         shadow.right == rc.right + m && shadow.bottom == rc.bottom + m;
+}
+
+// Closes a box left open after 10 s, so that no test can hang.
+class BoxGuard {
+ public:
+  BoxGuard()
+      : source_(g_timeout_add(10000, [](gpointer) -> gboolean {
+          if (DUIMessageBox* box = OpenBox()) box->Close(kit_screen::kGuardClose);
+          return G_SOURCE_CONTINUE;
+        }, nullptr)) {}
+  ~BoxGuard() { g_source_remove(source_); }
+
+ private:
+  guint source_;
+};
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_.CreateWithShadow(0, "Ferrolux", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0);
+    ASSERT_NE(main_.GetHWND(), 0u);
+    main_.CenterWindow();
+    ASSERT_TRUE(RunUntil([&] { return ShadowShownAround(main_); }));
+  }
+  void TearDown() override { main_.DestroyWindow(); }
+  bool MainTakesClicks() {
+    const size_t before = main_.clicks.size();
+    ClickAt(main_.ScreenCenterOf("mainbtn"));
+    kit_screen::Settle();
+    return main_.clicks.size() != before;
+  }
+
+  MainWindow main_;
+  BoxGuard guard_;
+};
+
+TEST_F(Windows, TheMessageBoxAnswersOkOnlyForOkAndShowsWhatItsFlagsSay) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    const char* press;  // a control of the box, or "Escape"
+    int result;
+    bool cancel_shown;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {"question, OK", 0x21, "OK", 1, true, "question.png"},
+      {"question, Cancel", 0x21, "Cancel", 2, true, "question.png"},
+      {"question, close button", 0x21, "CloseButton", 2, true, "question.png"},
+      {"question, Escape", 0x21, "Escape", 2, true, "question.png"},
+      {"information", 0x40, "OK", 1, false, "infomation.png"},
+      {"warning", 0x30, "OK", 1, false, "warning.png"},
+      {"error", 0x10, "Escape", 2, false, "close.png"},
+      {"unknown icon keeps the layout's", 0x50, "OK", 1, false, "infomation.png"},
+  };
+  for (const Case& c : cases) {
+    bool seen = false;
+    bool cancel_shown = false;
+    std::string icon, text, caption;
+    bool main_enabled = true;
+    bool main_took_click = true;
+    When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
+         [&] {
+           DUIMessageBox* box = OpenBox();
+           seen = true;
+           cancel_shown = box->GetCancelButton()->IsVisible();
+           icon = box->GetIcon()->GetBkImage();
+           text = box->GetText()->GetText();
+           caption = box->GetCaption()->GetText();
+           main_enabled = CWindowWnd::IsWindowEnabled(main_.GetHWND());
+           main_took_click = MainTakesClicks();
+           const RECT around = box->GetWindowRect();
+           kit_screen::KeepScreenshot(RECT{around.left - 20, around.top - 20, around.right + 20, around.bottom + 20},
+                                      "message_box_" + std::to_string(c.flags) + ".png");
+           if (std::string(c.press) == "Escape") {
+             Xdotool({"key", "Escape"});
+           } else {
+             ClickAt(ScreenCenterOf(*box, box->GetPaintManager().FindControl(c.press)));
+           }
+         });
+    EXPECT_EQ(app::ShowDuiMessageBox(main_.GetHWND(), "正文", "衡岚页面分析专家", c.flags), c.result) << c.name;
+    ASSERT_TRUE(seen) << c.name;
+    EXPECT_EQ(cancel_shown, c.cancel_shown) << c.name;
+    EXPECT_EQ(icon, c.icon) << c.name;
+    EXPECT_EQ(text, "正文") << c.name;
+    EXPECT_EQ(caption, "衡岚页面分析专家") << c.name;
+    EXPECT_FALSE(main_enabled) << c.name;
+    EXPECT_FALSE(main_took_click) << c.name;
+    EXPECT_EQ(OpenBox(), nullptr) << c.name;
+    EXPECT_EQ(ShadowWindows(), 1) << c.name;  // the main window's own
+    EXPECT_TRUE(CWindowWnd::IsWindowEnabled(main_.GetHWND())) << c.name;
+    EXPECT_TRUE(MainTakesClicks()) << c.name;
+  }
+}
+
+TEST_F(Windows, ABoxOverADialogDisablesTheDialogWhileTheMainWindowStaysDisabledByTheDialog) {
+  Dialog dialog;
+  dialog.CreateWithShadow(main_.GetHWND(), "", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW);
+  dialog.CenterWindow();
+  bool dialog_enabled_under_box = true;
+  bool main_enabled_under_box = true;
+  bool dialog_enabled_after_box = false;
+  bool main_enabled_after_box = true;
+  When([&] { return dialog.IsWindowVisible(); },
+       [&] {
+         When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
+              [&] {
+                dialog_enabled_under_box = CWindowWnd::IsWindowEnabled(dialog.GetHWND());
+                main_enabled_under_box = CWindowWnd::IsWindowEnabled(main_.GetHWND());
+                Xdotool({"key", "Escape"});
+              });
+         app::ShowDuiMessageBox(dialog.GetHWND(), "?", "衡岚页面分析专家", 0x21);
+         dialog_enabled_after_box = CWindowWnd::IsWindowEnabled(dialog.GetHWND());
+         main_enabled_after_box = CWindowWnd::IsWindowEnabled(main_.GetHWND());
+         ClickAt(ScreenCenterOf(dialog, dialog.GetPaintManager().FindControl("ok")));
+       });
+  dialog.ShowModal();
+  EXPECT_FALSE(dialog_enabled_under_box);
+  EXPECT_FALSE(main_enabled_under_box);
+  EXPECT_TRUE(dialog_enabled_after_box);
+  EXPECT_FALSE(main_enabled_after_box);
+  EXPECT_TRUE(CWindowWnd::IsWindowEnabled(main_.GetHWND()));
+  EXPECT_EQ(platform::FindLocalWindow("UIMainFrame", ""), 0u);
+}
+
+TEST_F(Windows, ADoubleClickOnADialogsCaptionNeitherMaximisesNorRestoresIt) {
+  Dialog dialog;
+  dialog.CreateWithShadow(main_.GetHWND(), "", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW);
+  dialog.CenterWindow();
+  const RECT before = dialog.GetWindowRect();
+  When([&] { return ShadowShownAround(dialog); },
+       [&] {
+         const POINT caption = dialog.ClientToScreen(POINT{40, 15});
+         Xdotool({"mousemove", std::to_string(caption.x), std::to_string(caption.y), "click", "--repeat", "2",
+                  "--delay", "50", "1"});
+         kit_screen::Settle();
+         dialog.Close(IDOK);
+       });
+  dialog.ShowModal();
+  EXPECT_FALSE(dialog.IsZoomed());
+  const RECT after = dialog.GetWindowRect();
+  EXPECT_EQ(RectWidth(after), RectWidth(before));
+  EXPECT_EQ(RectHeight(after), RectHeight(before));
+}
+
+TEST_F(Windows, TheShadowLiesBeneathItsWindowAndFollowsAMaximise) {
+  const RECT rc = main_.GetWindowRect();
+  // Beneath: the window's own colour at its middle; the shadow's edge
+  // around it, where the bare screen would be otherwise.
+  auto middle = [&] { return kit_screen::ScreenPixel((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); };
+  auto edge = [&] { return kit_screen::ScreenPixel(rc.left - 3, (rc.top + rc.bottom) / 2); };
+  const uint32_t bare = kit_screen::ScreenPixel(5, 5);
+  EXPECT_TRUE(RunUntil([&] { return middle() == 0x2080C0u && edge() != bare; }))
+      << std::hex << middle() << " " << edge();
+  kit_screen::KeepScreenshot(RECT{rc.left - 30, rc.top - 30, rc.right + 30, rc.bottom + 30}, "shadow.png");
+
+  main_.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+  EXPECT_FALSE(main_.GetShadow().IsWindowVisible());
+  ASSERT_TRUE(main_.IsZoomed());
+  EXPECT_TRUE(RunUntil([&] { return ShadowShownAround(main_); }));
+  main_.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_FALSE(main_.GetShadow().IsWindowVisible());
+  EXPECT_TRUE(RunUntil([&] { return ShadowShownAround(main_); }));
+  EXPECT_EQ(main_.GetWindowRect().left, rc.left);
+}
+
+TEST_F(Windows, TheServiceShowsTheProgramsBoxOnTheWindowThreadAndHandsOnFromOthers) {
+  testing_support::MessageBoxRecorder recorder(platform::kMessageBoxResultCancel);
+  app::DuiMessageBoxService service;
+  When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
+       [&] {
+         DUIMessageBox* box = OpenBox();
+         ClickAt(ScreenCenterOf(*box, box->GetPaintManager().FindControl("OK")));
+       });
+  EXPECT_EQ(platform::ShowMessageBox("保存成功", "衡岚页面分析专家", 0x40, main_.GetHWND()), 1);
+  EXPECT_TRUE(recorder.boxes().empty());
+
+  int from_worker = 0;
+  std::thread worker([&] { from_worker = platform::ShowMessageBox("?", "衡岚页面分析专家", 0x21); });
+  worker.join();
+  EXPECT_EQ(from_worker, platform::kMessageBoxResultCancel);
+  ASSERT_EQ(recorder.boxes().size(), 1u);
+  EXPECT_EQ(recorder.boxes()[0].flags, 0x21u);
+}
+
+}  // namespace
