@@ -92,6 +92,9 @@ void ShadowWnd::HideShadowForAWhile() {
 void ShadowWnd::ShowShadow() {
   // A minimised window keeps its place here; its shadow waits for the restore.
   if (!ShadowExists() || IsIconic()) return;
+  // Placed again: a late configure report of an earlier place may have
+  // moved the hidden shadow meanwhile.
+  PlaceShadow();
   shadow_->ShowWindow(true, false);
   shadow_->StackBeneath(*this);
 }

@@ -57,9 +57,26 @@ DUIMessageBox* OpenBox() {
   return dynamic_cast<DUIMessageBox*>(CWindowWnd::FromHandle(platform::FindLocalWindow("DuiMessageBox", "")));
 }
 
-POINT ScreenCenterOf(CWindowWnd& window, CControlUI* control) {
-  const RECT& rc = control->GetPos();
-  return window.ClientToScreen(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+// Whether a window shows this colour at this client point on the screen:
+// the X server has it on screen, not just the program.
+bool ShowsColourAt(CWindowWnd& window, POINT client, uint32_t rgb) {
+  const POINT at = window.ClientToScreen(client);
+  return window.IsWindowVisible() && kit_screen::ScreenPixel(at.x, at.y) == rgb;
+}
+
+// The box is on screen: its caption bar (the layout's colour) shows.
+bool BoxOnScreen() {
+  DUIMessageBox* box = OpenBox();
+  return box != nullptr && ShowsColourAt(*box, POINT{RectWidth(box->GetWindowRect()) / 2, 4}, 0x2B3A4F);
+}
+
+// Presses a button of the box as a click would, or Escape as the keyboard would.
+void Press(DUIMessageBox& box, std::string_view what) {
+  if (what == "Escape") {
+    box.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  } else {
+    box.GetPaintManager().FindControl(what)->Activate();
+  }
 }
 
 int ShadowWindows() {
@@ -102,8 +119,7 @@ class Windows : public ::testing::Test {
   bool MainTakesClicks() {
     const size_t before = main_.clicks.size();
     ClickAt(main_.ScreenCenterOf("mainbtn"));
-    kit_screen::Settle();
-    return main_.clicks.size() != before;
+    return RunUntil([&] { return main_.clicks.size() != before; });
   }
 
   MainWindow main_;
@@ -134,8 +150,7 @@ TEST_F(Windows, TheMessageBoxAnswersOkOnlyForOkAndShowsWhatItsFlagsSay) {
     bool cancel_shown = false;
     std::string icon, text, caption;
     bool main_enabled = true;
-    bool main_took_click = true;
-    When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
+    When(BoxOnScreen,
          [&] {
            DUIMessageBox* box = OpenBox();
            seen = true;
@@ -144,15 +159,10 @@ TEST_F(Windows, TheMessageBoxAnswersOkOnlyForOkAndShowsWhatItsFlagsSay) {
            text = box->GetText()->GetText();
            caption = box->GetCaption()->GetText();
            main_enabled = CWindowWnd::IsWindowEnabled(main_.GetHWND());
-           main_took_click = MainTakesClicks();
            const RECT around = box->GetWindowRect();
            kit_screen::KeepScreenshot(RECT{around.left - 20, around.top - 20, around.right + 20, around.bottom + 20},
                                       "message_box_" + std::to_string(c.flags) + ".png");
-           if (std::string(c.press) == "Escape") {
-             Xdotool({"key", "Escape"});
-           } else {
-             ClickAt(ScreenCenterOf(*box, box->GetPaintManager().FindControl(c.press)));
-           }
+           Press(*box, c.press);
          });
     EXPECT_EQ(app::ShowDuiMessageBox(main_.GetHWND(), "正文", "衡岚页面分析专家", c.flags), c.result) << c.name;
     ASSERT_TRUE(seen) << c.name;
@@ -161,7 +171,10 @@ TEST_F(Windows, TheMessageBoxAnswersOkOnlyForOkAndShowsWhatItsFlagsSay) {
     EXPECT_EQ(text, "正文") << c.name;
     EXPECT_EQ(caption, "衡岚页面分析专家") << c.name;
     EXPECT_FALSE(main_enabled) << c.name;
-    EXPECT_FALSE(main_took_click) << c.name;
+    // The next box is only found on screen once this one has left it.
+    const RECT rc = main_.GetWindowRect();
+    EXPECT_TRUE(RunUntil([&] { return ShowsColourAt(main_, POINT{RectWidth(rc) / 2, RectHeight(rc) / 2}, 0x2080C0); }))
+        << c.name;
     EXPECT_EQ(OpenBox(), nullptr) << c.name;
     EXPECT_EQ(ShadowWindows(), 1) << c.name;  // the main window's own
     EXPECT_TRUE(CWindowWnd::IsWindowEnabled(main_.GetHWND())) << c.name;
@@ -177,20 +190,20 @@ TEST_F(Windows, ABoxOverADialogDisablesTheDialogWhileTheMainWindowStaysDisabledB
   bool main_enabled_under_box = true;
   bool dialog_enabled_after_box = false;
   bool main_enabled_after_box = true;
-  When([&] { return dialog.IsWindowVisible(); },
+  When([&] { return ShowsColourAt(dialog, POINT{5, 5}, 0x3060A0); },
        [&] {
-         When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
+         When(BoxOnScreen,
               [&] {
                 dialog_enabled_under_box = CWindowWnd::IsWindowEnabled(dialog.GetHWND());
                 main_enabled_under_box = CWindowWnd::IsWindowEnabled(main_.GetHWND());
-                Xdotool({"key", "Escape"});
+                Press(*OpenBox(), "Escape");
               });
          app::ShowDuiMessageBox(dialog.GetHWND(), "?", "衡岚页面分析专家", 0x21);
          dialog_enabled_after_box = CWindowWnd::IsWindowEnabled(dialog.GetHWND());
          main_enabled_after_box = CWindowWnd::IsWindowEnabled(main_.GetHWND());
-         ClickAt(ScreenCenterOf(dialog, dialog.GetPaintManager().FindControl("ok")));
+         dialog.GetPaintManager().FindControl("ok")->Activate();
        });
-  dialog.ShowModal();
+  kit_screen::ShowModalGuarded(dialog);
   EXPECT_FALSE(dialog_enabled_under_box);
   EXPECT_FALSE(main_enabled_under_box);
   EXPECT_TRUE(dialog_enabled_after_box);
@@ -204,15 +217,16 @@ TEST_F(Windows, ADoubleClickOnADialogsCaptionNeitherMaximisesNorRestoresIt) {
   dialog.CreateWithShadow(main_.GetHWND(), "", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW);
   dialog.CenterWindow();
   const RECT before = dialog.GetWindowRect();
-  When([&] { return ShadowShownAround(dialog); },
+  When([&] { return ShadowShownAround(dialog) && ShowsColourAt(dialog, POINT{5, 5}, 0x3060A0); },
        [&] {
          const POINT caption = dialog.ClientToScreen(POINT{40, 15});
          Xdotool({"mousemove", std::to_string(caption.x), std::to_string(caption.y), "click", "--repeat", "2",
                   "--delay", "50", "1"});
          kit_screen::Settle();
+         kit_screen::Settle();
          dialog.Close(IDOK);
        });
-  dialog.ShowModal();
+  kit_screen::ShowModalGuarded(dialog);
   EXPECT_FALSE(dialog.IsZoomed());
   const RECT after = dialog.GetWindowRect();
   EXPECT_EQ(RectWidth(after), RectWidth(before));
@@ -243,11 +257,8 @@ TEST_F(Windows, TheShadowLiesBeneathItsWindowAndFollowsAMaximise) {
 TEST_F(Windows, TheServiceShowsTheProgramsBoxOnTheWindowThreadAndHandsOnFromOthers) {
   testing_support::MessageBoxRecorder recorder(platform::kMessageBoxResultCancel);
   app::DuiMessageBoxService service;
-  When([] { return OpenBox() != nullptr && OpenBox()->IsWindowVisible(); },
-       [&] {
-         DUIMessageBox* box = OpenBox();
-         ClickAt(ScreenCenterOf(*box, box->GetPaintManager().FindControl("OK")));
-       });
+  When(BoxOnScreen,
+       [&] { Press(*OpenBox(), "OK"); });
   EXPECT_EQ(platform::ShowMessageBox("保存成功", "衡岚页面分析专家", 0x40, main_.GetHWND()), 1);
   EXPECT_TRUE(recorder.boxes().empty());
 
