@@ -1,11 +1,18 @@
 #include "app/fixed_window.h"
 
+#include <memory>
+
+#include "app/arrow_button_ui.h"
+#include "app/arrow_option_ui.h"
+
 namespace app {
 
 using namespace DuiLib;
 
 CControlUI* FixedWindow::CreateControl(std::string_view class_name) {
-  (void)class_name;
+  // The layout builder takes what it is given into the control tree.
+  if (class_name == "ArrowButton") return std::make_unique<ArrowButtonUI>().release();
+  if (class_name == "ArrowOption") return std::make_unique<ArrowOptionUI>().release();
   return nullptr;
 }
 
