@@ -1,0 +1,234 @@
+#include "launcher/update_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "browser/testing/browser_fixture.h"
+#include "launcher/testing/launcher_fixture.h"
+#include "platform/processes.h"
+#include "testing/test_home.h"
+#include "tools/common/md5.h"
+
+namespace launcher {
+namespace {
+
+using launcher_testing::InstallProgram;
+using launcher_testing::IsRunning;
+using launcher_testing::WaitForFile;
+
+std::string Md5Of(const std::string& bytes) {
+  char digest[tools::kMd5TextSize];
+  return tools::Md5String(digest, bytes.data(), bytes.size());
+}
+
+struct Listed {
+  Listed(std::string name, std::string content = "") : name(std::move(name)), content(std::move(content)) {}
+  Listed& In(std::string folder) { dir = std::move(folder); return *this; }
+  Listed& Typed(std::string kind) { type = std::move(kind); return *this; }
+  Listed& WithMd5(std::string digest) { md5 = std::move(digest); return *this; }
+  Listed& At(std::string url) { download_url = std::move(url); return *this; }
+  Listed& Unserved() { served = false; return *this; }
+
+  std::string name;
+  std::string content;
+  std::string dir = "\\";
+  std::string type;
+  std::string md5;  // empty: the content's digest
+  std::string download_url;  // empty: "/files/" + name
+  bool served = true;
+};
+
+// A client folder, an update server on 127.0.0.1 and the context of a run.
+class UpdateRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = home_.root() / "client";
+    std::filesystem::create_directories(folder_);
+    server_.http().Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++hits_[request.path];
+      auto found = served_.find(request.path);
+      if (found == served_.end()) {
+        response.status = 404;
+      } else {
+        response.set_content(found->second, "application/octet-stream");
+      }
+    });
+    server_.Start();
+    Serve("/home", "home page");
+    settings_.update_host = server_.Url("").substr(std::string("http://").size());
+    settings_.update_list_path = "/Tavimo/UpdateXml.xml";
+    settings_.home_page = server_.Url("/home");
+    context_.program_folder = folder_;
+    context_.launcher_image_name = launcher_name_;
+    context_.settings = &settings_;
+  }
+
+  void TearDown() override {
+    for (pid_t pid : children_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  void Serve(const std::string& path, const std::string& content) {
+    std::lock_guard<std::mutex> hold(lock_);
+    served_[path] = content;
+  }
+  int Hits(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return hits_[path];
+  }
+
+  // Serves the list and every listed file; returns the list's text.
+  std::string Publish(const std::vector<Listed>& entries) {
+    std::string list = "<?xml version=\"1.0\"?>\r\n<files>\r\n";
+    for (const Listed& entry : entries) {
+      std::string url = entry.download_url.empty() ? "/files/" + entry.name : entry.download_url;
+      if (entry.served) Serve(url, entry.content);
+      list += "  <file>\r\n    <name>" + entry.name + "</name>\r\n    <version>1.0</version>\r\n    <downloadUrl>" +
+              url + "</downloadUrl>\r\n    <filesize>" + std::to_string(entry.content.size()) +
+              "</filesize>\r\n    <dir>" + entry.dir + "</dir>\r\n    <fileMd5>" +
+              (entry.md5.empty() ? Md5Of(entry.content) : entry.md5) + "</fileMd5>\r\n    <type>" + entry.type +
+              "</type>\r\n  </file>\r\n";
+    }
+    list += "</files>\r\n";
+    Serve(settings_.update_list_path, list);
+    return list;
+  }
+
+  void Install(const std::string& relative, const std::string& content) {
+    testing_support::WriteFileBytes(folder_ / relative, content);
+  }
+  std::string Installed(const std::string& relative) { return testing_support::ReadFileBytes(folder_ / relative); }
+
+  // A program of the client folder, running.
+  pid_t Run(const std::string& name) {
+    pid_t pid = platform::StartProgram(InstallProgram(folder_, name), {"60"});
+    children_.push_back(pid);
+    return pid;
+  }
+
+  std::vector<std::string> StagedNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "update")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  testing_support::TestHome home_;
+  std::filesystem::path folder_;
+  browser_testing::LocalServer server_;
+  std::mutex lock_;
+  std::map<std::string, std::string> served_;
+  std::map<std::string, int> hits_;
+  LauncherSettings settings_;
+  std::string launcher_name_ = "Wakestone-" + std::to_string(::getpid());
+  UpdateContext context_;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(UpdateRunTest, ARunInstallsTheChangedFilesRunsTheRunOnceFilesAndStartsTheClient) {
+  Install("same.dat", "unchanged");
+  Install("old.dat", "old");
+  Install("update/same.dat", "a stale staged copy");
+  testing_support::WriteFileBytes(folder_ / "Gantrix", "#!/bin/sh\ntouch \"$0.started\"\n");
+  std::filesystem::permissions(folder_ / "Gantrix", std::filesystem::perms::owner_all);
+  std::string list = Publish({
+      Listed("same.dat", "unchanged"),
+      Listed("old.dat", "new"),
+      Listed("extra.dat", "extra").In("\\plugins\\deep\\"),
+      Listed("setup", "#!/bin/sh\ntouch \"$0.ran\"\n").Typed("runonce"),
+  });
+  pid_t worker = Run("worker");
+  pid_t launcher = Run(launcher_name_);
+
+  UpdateThreadProc(context_);
+
+  EXPECT_EQ(Installed("same.dat"), "unchanged");
+  EXPECT_EQ(Hits("/files/same.dat"), 0);
+  EXPECT_EQ(Installed("old.dat"), "new");
+  EXPECT_EQ(Installed("plugins/deep/extra.dat"), "extra");
+  EXPECT_EQ(Installed("UpdateXml.xml"), list);
+  EXPECT_TRUE(StagedNames().empty());
+  EXPECT_FALSE(IsRunning(worker));
+  EXPECT_TRUE(IsRunning(launcher));
+  EXPECT_TRUE(WaitForFile(folder_ / "setup.ran"));
+  EXPECT_TRUE(WaitForFile(folder_ / "Gantrix.started"));
+}
+
+TEST_F(UpdateRunTest, AFileThatDoesNotMatchItsDigestIsNeverInstalled) {
+  struct Case {
+    const char* name;
+    std::string md5;
+  };
+  const Case cases[] = {
+      {"the server sends other bytes", Md5Of("what the list promised")},
+      {"the digest is written in capitals", [] {
+         std::string upper = Md5Of("new");
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return upper;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install("old.dat", "old");
+    Publish({Listed("old.dat", "new").WithMd5(c.md5)});
+    pid_t worker = Run("worker");
+
+    UpdateThreadProc(context_);
+
+    EXPECT_EQ(Installed("old.dat"), "old");
+    EXPECT_EQ(StagedNames(), std::vector<std::string>{"UpdateXml.xml"});
+    EXPECT_EQ(Installed("update/UpdateXml.xml").find("old.dat"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "UpdateXml.xml"));
+    // The programs were ended all the same; the watchdog starts the client again.
+    EXPECT_FALSE(IsRunning(worker));
+  }
+}
+
+TEST_F(UpdateRunTest, NothingIsEndedWhenTheListOrAChangedFileCannotBeDownloaded) {
+  pid_t worker = Run("worker");
+  UpdateRun no_list(context_);
+  EXPECT_EQ(no_list.Check(false), -1);
+  EXPECT_EQ(Hits(settings_.update_list_path), 5);
+
+  Install("old.dat", "old");
+  Publish({Listed("old.dat", "new").Unserved()});
+  UpdateRun missing_file(context_);
+  EXPECT_EQ(missing_file.Download(), -1);
+  UpdateThreadProc(context_);
+  EXPECT_TRUE(IsRunning(worker));
+  EXPECT_EQ(Installed("old.dat"), "old");
+}
+
+TEST_F(UpdateRunTest, EntriesThatWouldReachOutsideTheFolderAreNeitherDownloadedNorInstalled) {
+  struct Case {
+    Listed entry;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {Listed("plain.dat").In("\\sub\\"), true},
+      {Listed("../escape.dat"), false},
+      {Listed("..").In("\\sub\\"), false},
+      {Listed("up.dat").In("\\..\\"), false},
+      {Listed("sibling.dat").In("sibling\\"), false},
+      {Listed("elsewhere.dat").At("@other.test/elsewhere.dat"), false},
+      {Listed(std::string(50, 'n')), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.name + " in " + c.entry.dir);
+    Publish({c.entry});
+    UpdateRun run(context_);
+    EXPECT_EQ(run.Check(false), c.accepted ? 1 : 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_.root() / "escape.dat"));
+}
+
+}  // namespace
+}  // namespace launcher
