@@ -160,6 +160,9 @@ TEST_F(UpdateRunTest, ARunInstallsTheChangedFilesRunsTheRunOnceFilesAndStartsThe
   EXPECT_TRUE(IsRunning(launcher));
   EXPECT_TRUE(WaitForFile(folder_ / "setup.ran"));
   EXPECT_TRUE(WaitForFile(folder_ / "Gantrix.started"));
+  // The connectivity probe ran once, at the first download, and went direct.
+  EXPECT_EQ(Hits("/home"), 1);
+  EXPECT_EQ(GetLauncherProxySettings(context_).enable, 0);
 }
 
 TEST_F(UpdateRunTest, AFileThatDoesNotMatchItsDigestIsNeverInstalled) {

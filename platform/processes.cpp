@@ -108,8 +108,14 @@ pid_t StartProgram(const std::filesystem::path& executable, const std::vector<st
   sigaddset(&defaults, SIGCHLD);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Libraries may hold descriptors without close-on-exec (the HTTP library's
+  // wake-up pair): the child gets the standard streams and nothing else.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = -1;
-  int result = ::posix_spawn(&pid, executable.c_str(), nullptr, &attributes, argv.data(), environ);
+  int result = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return result == 0 ? pid : -1;
 }

@@ -27,7 +27,8 @@ int EndProcessesByImageName(std::string_view image_name, const std::filesystem::
 
 // Starts executable with the arguments (argv[0] is the executable's path)
 // through posix_spawn, without waiting. The child inherits the environment,
-// the current folder and the standard streams. Returns the process id, or -1.
+// the current folder and the standard streams, and no other descriptor.
+// Returns the process id, or -1.
 pid_t StartProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments = {});
 
 }  // namespace platform

@@ -63,6 +63,21 @@ TEST_F(ProcessesTest, AProgramReplacedOnDiskWhileItRunsKeepsItsName) {
   EXPECT_EQ(StartProgram(home_.root() / "missing" / image_), -1);
 }
 
+TEST_F(ProcessesTest, AStartedProgramInheritsOnlyTheStandardStreams) {
+  int leaky[2];
+  ASSERT_EQ(::pipe(leaky), 0);  // without close-on-exec, as some libraries make them
+  std::filesystem::path listing = home_.root() / "fds.txt";
+  pid_t pid = StartProgram("/bin/sh", {"-c", "ls /proc/$$/fd > '" + listing.string() + "'"});
+  ASSERT_GT(pid, 0);
+  ::waitpid(pid, nullptr, 0);
+  ::close(leaky[0]);
+  ::close(leaky[1]);
+  std::string fds = testing_support::ReadFileBytes(listing);
+  EXPECT_EQ(fds.find(std::to_string(leaky[0]) + "\n"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find(std::to_string(leaky[1]) + "\n"), std::string::npos) << fds;
+  EXPECT_NE(fds.find("2\n"), std::string::npos) << fds;
+}
+
 TEST(NamedMutexTest, ASecondOwnerFindsTheMutexTakenUntilTheFirstLetsGo) {
   testing_support::TestHome home;
   bool existed = true;
