@@ -276,6 +276,8 @@ TEST_F(TabBrowserLive, WholePagePicturesHaveThePageInPlace) {
                "<div style='position:absolute;left:100px;top:2500px;width:50px;height:50px;background:#ff0000'></div>"
                "<div style='position:absolute;left:900px;top:100px;width:50px;height:50px;background:#0000ff'></div>"
                "</body></html>");
+  server_.Page("/wrapper", "<html><body style='margin:0'><iframe src='/long' style='position:fixed;left:0;top:0;"
+                          "width:100%;height:100%;border:0'></iframe></body></html>");
   server_.Page("/huge", "<html><body style='margin:0;width:1000px;height:200000px'>tall</body></html>");
   server_.Start();
   EXPECT_EQ(tabs_->CaptureWholePage(), nullptr);  // no tab
@@ -296,6 +298,14 @@ TEST_F(TabBrowserLive, WholePagePicturesHaveThePageInPlace) {
   EXPECT_TRUE(Near(rgb(125, 2525), 0xFF0000));
   EXPECT_TRUE(Near(rgb(925, 125), 0x0000FF));
   EXPECT_TRUE(Near(rgb(500, 1500), 0xFFFFFF));
+
+  // A page that only wraps a frame is as large as the frame's document.
+  ASSERT_TRUE(tabs_->NavigateTab(0, Url("/wrapper"), ""));
+  ASSERT_TRUE(WaitForCall("complete 0 " + Url("/wrapper")));
+  picture = tabs_->CaptureWholePage();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 1000);
+  EXPECT_EQ(picture->height(), 3000);
 
   ASSERT_TRUE(tabs_->NavigateTab(0, Url("/huge"), ""));
   ASSERT_TRUE(WaitForCall("complete 0 " + Url("/huge")));

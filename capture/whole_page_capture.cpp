@@ -4,25 +4,10 @@
 #include <cmath>
 
 #include "browser/tab.h"
+#include "capture/page_content_size.h"
 
 namespace capture {
 namespace {
-
-// Run in an isolated world, so that the page's own scripts cannot change
-// the answer and disabled scripts do not stop it.
-constexpr char kBodyScrollSize[] =
-    "function() { const b = document.body; return b ? [b.scrollWidth, b.scrollHeight] : null; }";
-
-bool MeasurePage(browser::Tab& tab, int* width, int* height) {
-  const browser::Reply reply = tab.CallFunction("", kBodyScrollSize, nlohmann::json::array());
-  const nlohmann::json& value = reply.ok() ? reply.result["value"] : nlohmann::json();
-  if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number()) {
-    *width = value[0].get<int>();
-    *height = value[1].get<int>();
-    return true;
-  }
-  return tab.GetContentSize(width, height);
-}
 
 void SetTransparentBackground(browser::Tab& tab, bool transparent) {
   nlohmann::json params = nlohmann::json::object();
@@ -49,7 +34,7 @@ bool IsBlankPicture(const image::Bitmap& picture) {
 std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab) {
   int width = 0;
   int height = 0;
-  if (!MeasurePage(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
+  if (!GetPageContentSize(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
   SetTransparentBackground(tab, true);
   std::string error;
   const std::optional<std::string> png =

@@ -2,12 +2,13 @@
 // The whole page of a browser tab as one picture, for the milestone
 // screenshots and the PNG command.
 //
-// The page is measured by its body's scroll size (the document's content
-// size when it has no body). A page larger than a picture may be
-// (image::kMaxPixels, image::kMaxSide) gives no picture, without asking the
-// browser for one. The page is drawn over a transparent background, so that
-// a page of which nothing was drawn is told apart from a page that is
-// merely dark; the picture handed out lies over white, as the page shows.
+// The page is measured as the milestone timer measures it
+// (GetPageContentSize: a frameset or a lone IFRAME by its frames'
+// documents). A page larger than a picture may be (image::kMaxPixels,
+// image::kMaxSide) gives no picture, without asking the browser for one.
+// The page is drawn over a transparent background, so that a page of which
+// nothing was drawn is told apart from a page that is merely dark; the
+// picture handed out lies over white, as the page shows.
 //
 // Main loop's thread; waits for the browser at most its time-out.
 
