@@ -1,6 +1,7 @@
 #include "capture/activex_ui.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "capture/devtools_key_event.h"
 #include "kit/image_decoder.h"
@@ -163,6 +164,10 @@ void CDUIActiveXUI::StartScreencast() {
 }
 
 void CDUIActiveXUI::OnPageScreencastFrame(const browser::ScreencastFrame& frame) {
+  // A picture of another layout (the page laid out at its whole size for a
+  // picture of it, or at the size before a resize) would show at the wrong
+  // scale and place.
+  if (std::lround(frame.device_width) != viewport_.cx || std::lround(frame.device_height) != viewport_.cy) return;
   cairo_surface_t* picture = DuiLib::DecodeImageBytes(frame.image, nullptr);
   if (picture == nullptr) return;
   if (frame_ != nullptr) cairo_surface_destroy(frame_);

@@ -82,6 +82,9 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   // Whether user input on the control reaches the page.
   bool IsHostWindowEnabled() const { return host_window_enabled_; }
   void SetHostWindowEnabled(bool enable) { host_window_enabled_ = enable; }
+  // The size the page is laid out and shown at; zero before the first
+  // layout.
+  DuiLib::SIZE GetViewportSize() const { return viewport_; }
   // How many screencast pictures the control has shown so far.
   int GetFrameCount() const { return frame_count_; }
 

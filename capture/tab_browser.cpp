@@ -142,9 +142,10 @@ void TabBrowser::EnableTabWindows(bool enable) {
 }
 
 std::unique_ptr<image::Bitmap> TabBrowser::CaptureWholePage() {
-  browser::Tab* page = GetTabBrowserControl(GetCurrentIndex());
+  WebBrowser* control = GetTabWebBrowser(GetCurrentIndex());
+  browser::Tab* page = control != nullptr ? control->GetHostedPage() : nullptr;
   if (page == nullptr) return nullptr;
-  return CapturePageBitmap(*page);
+  return CapturePageBitmap(*page, control->GetViewportSize());
 }
 
 bool TabBrowser::DispatchReplayAction(script_manager::CAction* action) {

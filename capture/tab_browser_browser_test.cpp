@@ -299,13 +299,16 @@ TEST_F(TabBrowserLive, WholePagePicturesHaveThePageInPlace) {
   EXPECT_TRUE(Near(rgb(925, 125), 0x0000FF));
   EXPECT_TRUE(Near(rgb(500, 1500), 0xFFFFFF));
 
-  // A page that only wraps a frame is as large as the frame's document.
+  // A page that only wraps a frame is as large as the frame's document,
+  // and the frame fills the picture as it would fill a window that large.
   ASSERT_TRUE(tabs_->NavigateTab(0, Url("/wrapper"), ""));
   ASSERT_TRUE(WaitForCall("complete 0 " + Url("/wrapper")));
   picture = tabs_->CaptureWholePage();
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->width(), 1000);
-  EXPECT_EQ(picture->height(), 3000);
+  ASSERT_EQ(picture->width(), 1000);
+  ASSERT_EQ(picture->height(), 3000);
+  EXPECT_TRUE(Near(rgb(125, 2525), 0xFF0000));
+  EXPECT_TRUE(Near(rgb(925, 125), 0x0000FF));
 
   ASSERT_TRUE(tabs_->NavigateTab(0, Url("/huge"), ""));
   ASSERT_TRUE(WaitForCall("complete 0 " + Url("/huge")));

@@ -1,7 +1,6 @@
 #include "capture/whole_page_capture.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "browser/tab.h"
 #include "capture/page_content_size.h"
@@ -13,6 +12,17 @@ void SetTransparentBackground(browser::Tab& tab, bool transparent) {
   nlohmann::json params = nlohmann::json::object();
   if (transparent) params["color"] = {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}};
   tab.Call("Emulation.setDefaultBackgroundColorOverride", std::move(params));
+}
+
+// Lays the page out as a view of width x height would show it; with no
+// size, as the browser's own window would.
+void SetLayoutSize(browser::Tab& tab, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    tab.Call("Emulation.clearDeviceMetricsOverride", nlohmann::json::object());
+    return;
+  }
+  tab.Call("Emulation.setDeviceMetricsOverride",
+           {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
 }  // namespace
@@ -31,14 +41,16 @@ bool IsBlankPicture(const image::Bitmap& picture) {
   return true;
 }
 
-std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab) {
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size) {
   int width = 0;
   int height = 0;
   if (!GetPageContentSize(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
   SetTransparentBackground(tab, true);
+  SetLayoutSize(tab, width, height);
   std::string error;
   const std::optional<std::string> png =
       tab.CapturePicture(browser::PageArea{0, 0, static_cast<double>(width), static_cast<double>(height)}, &error);
+  SetLayoutSize(tab, shown_size.cx, shown_size.cy);
   SetTransparentBackground(tab, false);
   if (!png) return nullptr;
   std::optional<image::Bitmap> picture = image::DecodeImage(*png);

@@ -6,6 +6,9 @@
 // (GetPageContentSize: a frameset or a lone IFRAME by its frames'
 // documents). A page larger than a picture may be (image::kMaxPixels,
 // image::kMaxSide) gives no picture, without asking the browser for one.
+// For the picture the page is laid out at its whole size, as a window that
+// large would show it (a page that fills its window with a frame fills the
+// picture), then laid out again at the size it is shown at.
 // The page is drawn over a transparent background, so that a page of which
 // nothing was drawn is told apart from a page that is merely dark; the
 // picture handed out lies over white, as the page shows.
@@ -14,6 +17,7 @@
 
 #include <memory>
 
+#include "kit/ui_types.h"
 #include "platform/image/image.h"
 
 namespace browser {
@@ -24,7 +28,8 @@ namespace capture {
 
 // RGB pixels; null when the page cannot be measured or drawn, is too large
 // for a picture, or nothing of it was drawn.
-std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab);
+// shown_size: the size the page is shown at (zero: the browser's own).
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size);
 
 // Whether a picture of width x height may be made at all.
 bool FitsInPicture(int width, int height);

@@ -109,9 +109,9 @@ constexpr uint32_t kLinkBlock = 0x202124;
 constexpr uint32_t kCornerMarker = 0x7B1FA2;
 constexpr int kMarkerSize = 40;
 
-std::string Page(const char* title, const char* colour, const char* link_target) {
+std::string Page(const char* title, const char* colour, const char* link_target, const char* height = "100vh") {
   return std::string("<!DOCTYPE html><html><head><meta charset='utf-8'><title>") + title +
-         "</title></head><body style='margin:0;height:100vh;background:" + colour +
+         "</title></head><body style='margin:0;height:" + height + ";background:" + colour +
          ";font-family:\"Noto Sans CJK SC\",sans-serif'>"
          "<a href='" + link_target + "' style='display:block;width:240px;height:120px;background:#202124;"
          "color:#fff;font-size:20px;line-height:120px;text-align:center;text-decoration:none'>打开下一页</a>"
@@ -225,7 +225,7 @@ TEST_F(TabBrowserOnScreen, TheCurrentTabsPageShowsInTheBrowserAreaAndTakesRealCl
   server_.Page("/red", Page("第一页", "#D93025", "/blue"));
   server_.Page("/amber", Page("第二页", "#F9AB00", "/red"));
   server_.Page("/green", Page("第三页", "#1E8E3E", "/red"));
-  server_.Page("/blue", Page("链接的目标", "#1A73E8", "/red"));
+  server_.Page("/blue", Page("链接的目标", "#1A73E8", "/red", "2000px"));
   server_.Start();
   TabBrowser* tabs = window_->tabs();
 
@@ -269,6 +269,15 @@ TEST_F(TabBrowserOnScreen, TheCurrentTabsPageShowsInTheBrowserAreaAndTakesRealCl
   EXPECT_EQ(tabs->GetTabBrowserControl(0)->url(), server_.Url("/blue"));
   EXPECT_TRUE(WaitForPageShown(kBlue));
   EXPECT_EQ(tabs->GetTabCount(), 3);
+
+  // A whole-page picture lays the page out at its whole size for a moment;
+  // then the tab goes on at the browser area's size.
+  std::unique_ptr<image::Bitmap> picture = tabs->CaptureWholePage();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->height(), 2000);
+  ClickInBrowserArea(120, 60);
+  ASSERT_TRUE(WaitForCall("complete 0 " + server_.Url("/red")));
+  EXPECT_TRUE(WaitForPageShown(kRed));
 }
 
 }  // namespace
