@@ -41,6 +41,9 @@ void CDUIActiveXCtrl::OnBeforeNavigate(browser::Tab& tab, const std::string& url
 
 void CDUIActiveXCtrl::OnFrameLoaded(browser::Tab&, const browser::FrameInfo& frame) {
   auto self = shared_from_this();
+  // A loaded page is shown as it is once loaded, even when the browser's
+  // pictures stopped before it had drawn everything.
+  if (owner_ != nullptr && frame.is_top) owner_->RequestFreshPicture();
   if (owner_ != nullptr) owner_->OnPageFrameLoaded(frame);
 }
 

@@ -1,7 +1,6 @@
 #include "capture/activex_ui.h"
 
 #include <cctype>
-#include <cmath>
 
 #include "capture/devtools_key_event.h"
 #include "kit/image_decoder.h"
@@ -119,7 +118,7 @@ bool CDUIActiveXUI::CreateHostedObject() {
     return false;
   }
   site_->ApplyFlagsTo(*page_);
-  StartScreencast();
+  LayOutPageAtControlSize();
   if (manager_ != nullptr) manager_->SendNotify(this, "showactivex");
   return true;
 }
@@ -132,20 +131,31 @@ void CDUIActiveXUI::ReleaseHostedObject() {
   if (frame_ != nullptr) cairo_surface_destroy(frame_);
   frame_ = nullptr;
   viewport_ = DuiLib::SIZE{};
+  screencasting_ = false;
 }
 
 void CDUIActiveXUI::SetPos(DuiLib::RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   if (!created_) CreateHostedObject();
-  if (page_ && (GetWidth() != viewport_.cx || GetHeight() != viewport_.cy)) StartScreencast();
+  if (page_ && (GetWidth() != viewport_.cx || GetHeight() != viewport_.cy)) LayOutPageAtControlSize();
 }
 
 void CDUIActiveXUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (page_ && IsVisible()) page_->Send("Page.bringToFront", nlohmann::json::object());
+  if (!page_ || !IsVisible()) return;
+  page_->Send("Page.bringToFront", nlohmann::json::object());
+  // What the page drew while hidden may not have come as a picture.
+  RequestFreshPicture();
 }
 
-void CDUIActiveXUI::StartScreencast() {
+void CDUIActiveXUI::RequestFreshPicture() {
+  if (!page_ || !screencasting_ || !IsVisible()) return;
+  // A new start of the pictures draws the page as it is now.
+  page_->Send("Page.stopScreencast", nlohmann::json::object());
+  StartScreencast();
+}
+
+void CDUIActiveXUI::LayOutPageAtControlSize() {
   const int width = GetWidth();
   const int height = GetHeight();
   if (!page_ || width <= 0 || height <= 0) return;
@@ -154,22 +164,32 @@ void CDUIActiveXUI::StartScreencast() {
   // per window pixel.
   page_->Send("Emulation.setDeviceMetricsOverride",
               {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+  if (screencasting_) return;
   // The browser draws only its front page; a shown page is the front one
   // and behaves as if it had the focus.
   page_->Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   page_->Send("Page.bringToFront", nlohmann::json::object());
-  page_->Send("Page.stopScreencast", nlohmann::json::object());
-  page_->Send("Page.startScreencast",
-              {{"format", "jpeg"}, {"quality", 90}, {"maxWidth", width}, {"maxHeight", height}, {"everyNthFrame", 1}});
+  // Started once and never resized: pictures come at the size the page is
+  // drawn at, and the drawing at a new size is itself the next picture.
+  StartScreencast();
+}
+
+void CDUIActiveXUI::StartScreencast() {
+  page_->Send("Page.startScreencast", {{"format", "jpeg"}, {"quality", 90}, {"everyNthFrame", 1}});
+  screencasting_ = true;
 }
 
 void CDUIActiveXUI::OnPageScreencastFrame(const browser::ScreencastFrame& frame) {
-  // A picture of another layout (the page laid out at its whole size for a
-  // picture of it, or at the size before a resize) would show at the wrong
-  // scale and place.
-  if (std::lround(frame.device_width) != viewport_.cx || std::lround(frame.device_height) != viewport_.cy) return;
   cairo_surface_t* picture = DuiLib::DecodeImageBytes(frame.image, nullptr);
   if (picture == nullptr) return;
+  // A picture of another layout (drawn before a resize reached the page, or
+  // the page laid out at its whole size for a picture of it) would show at
+  // the wrong scale and place; the drawing at the control's size follows.
+  if (cairo_image_surface_get_width(picture) != viewport_.cx ||
+      cairo_image_surface_get_height(picture) != viewport_.cy) {
+    cairo_surface_destroy(picture);
+    return;
+  }
   if (frame_ != nullptr) cairo_surface_destroy(frame_);
   frame_ = picture;
   ++frame_count_;

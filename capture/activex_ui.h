@@ -85,6 +85,9 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   // The size the page is laid out and shown at; zero before the first
   // layout.
   DuiLib::SIZE GetViewportSize() const { return viewport_; }
+  // Asks for a picture of the shown page as it is now: the browser may
+  // stop sending pictures before a page has drawn everything.
+  void RequestFreshPicture();
   // How many screencast pictures the control has shown so far.
   int GetFrameCount() const { return frame_count_; }
 
@@ -104,6 +107,7 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   void OnPageScreencastFrame(const browser::ScreencastFrame& frame);
 
  private:
+  void LayOutPageAtControlSize();
   void StartScreencast();
   bool ForwardMouse(const DuiLib::TEventUI& event);
   bool ForwardKey(const DuiLib::TEventUI& event);
@@ -119,6 +123,7 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   cairo_surface_t* frame_ = nullptr;
   int frame_count_ = 0;
   DuiLib::SIZE viewport_;
+  bool screencasting_ = false;
 };
 
 }  // namespace capture

@@ -198,7 +198,16 @@ class TabBrowserOnScreen : public ::testing::Test {
       }
       return true;
     });
-    if (!shown) ADD_FAILURE() << "the window does not show the page: " << wrong;
+    if (!shown) {
+      TabBrowser* tabs = window_->tabs();
+      WebBrowser* control = tabs->GetTabWebBrowser(tabs->GetCurrentIndex());
+      ADD_FAILURE() << "the window does not show the page: " << wrong << "; the page is laid out at "
+                    << (control ? control->GetViewportSize().cx : -1) << "x"
+                    << (control ? control->GetViewportSize().cy : -1) << " in an area of "
+                    << DuiLib::RectWidth(BrowserArea()) << "x" << DuiLib::RectHeight(BrowserArea()) << ", "
+                    << (control ? control->GetFrameCount() : -1) << " pictures shown";
+      kit_screen::KeepScreenshot(window_->GetWindowRect(), "tab-browser-failed.png");
+    }
     return shown;
   }
 
