@@ -19,7 +19,6 @@
 namespace capture {
 namespace {
 
-using browser_testing::LocalServer;
 using browser_testing::RunMainLoopUntil;
 using capture_testing::RecordingListener;
 using DuiLib::POINT;
@@ -120,22 +119,13 @@ std::string Page(const char* title, const char* colour, const char* link_target,
          "</body></html>";
 }
 
-class TabBrowserOnScreen : public ::testing::Test {
+class TabBrowserOnScreen : public browser_testing::SharedBrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    browser_ = browser::Browser::Launch({}, &error).release();
-    ASSERT_NE(browser_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete browser_;
-    browser_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(browser_, nullptr);
+    SharedBrowserTest::SetUp();
+    if (HasFatalFailure()) return;
     capture_testing::UseProgramSkin();
-    window_ = std::make_unique<BrowserWindow>(browser_);
+    window_ = std::make_unique<BrowserWindow>(browser());
     ASSERT_NE(window_->Create(0, "衡岚页面分析专家", DuiLib::WS_OVERLAPPEDWINDOW | DuiLib::WS_VISIBLE, 0, 40, 40, 960, 640),
               0u);
     ASSERT_NE(window_->tabs(), nullptr);
@@ -221,13 +211,9 @@ class TabBrowserOnScreen : public ::testing::Test {
     kit_screen::ClickAt(POINT{title.left + 60, (title.top + title.bottom) / 2});
   }
 
-  static browser::Browser* browser_;
-  LocalServer server_;
   std::unique_ptr<BrowserWindow> window_;
   std::unique_ptr<RecordingListener> listener_;
 };
-
-browser::Browser* TabBrowserOnScreen::browser_ = nullptr;
 
 TEST_F(TabBrowserOnScreen, TheCurrentTabsPageShowsInTheBrowserAreaAndTakesRealClicks) {
   constexpr uint32_t kRed = 0xD93025, kAmber = 0xF9AB00, kGreen = 0x1E8E3E, kBlue = 0x1A73E8;
