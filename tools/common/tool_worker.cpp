@@ -1,0 +1,31 @@
+#include "tools/common/tool_worker.h"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "tools/common/tool_language.h"
+
+namespace tools {
+
+void PostToWindowThread(std::function<void()> work) {
+  // An idle source per closure: sources of one priority are dispatched in
+  // the order they were added, which keeps a worker's reports in order.
+  auto* pending = new std::function<void()>(std::move(work));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::thread StartToolWorker(std::function<void()> body) {
+  return std::thread([body = std::move(body)] {
+    ApplyToolLanguage();
+    body();
+  });
+}
+
+}  // namespace tools
