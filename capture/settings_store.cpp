@@ -54,18 +54,11 @@ constexpr ColumnKey kColumnKeys[kDetailColumnCount] = {
 // A row's direction is that of its default text: ">" larger is better.
 char DirectionOf(size_t row) { return kThresholdKeys[row].fallback[0]; }
 
-// Reads a row as the "%u" pattern with the row's direction does: values are
-// taken while each is preceded by the direction character; the rest stay 0.
+// Reads a row as the "%u" pattern with the row's direction does; the
+// unmatched values stay 0.
 ThresholdRow ParseThresholdRow(std::string_view text, char direction) {
   ThresholdRow row;
-  for (uint32_t& value : row.values) {
-    if (text.empty() || text.front() != direction) break;
-    text.remove_prefix(1);
-    size_t consumed = 0;
-    value = platform::ParseUnsigned32(text, &consumed);
-    if (consumed == 0) break;
-    text.remove_prefix(consumed);
-  }
+  platform::ScanDirectedUnsigneds(text, direction, row.values);
   return row;
 }
 

@@ -83,6 +83,21 @@ uint32_t ParseUnsigned32(std::string_view text, size_t* consumed) {
   return static_cast<uint32_t>(value);
 }
 
+size_t ScanDirectedUnsigneds(std::string_view text, char direction, std::span<uint32_t> values) {
+  size_t read = 0;
+  for (uint32_t& value : values) {
+    if (text.empty() || text.front() != direction) break;
+    text.remove_prefix(1);
+    size_t consumed = 0;
+    const uint32_t number = ParseUnsigned32(text, &consumed);
+    if (consumed == 0) break;
+    value = number;
+    text.remove_prefix(consumed);
+    ++read;
+  }
+  return read;
+}
+
 std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
   size_t end = max_bytes;

@@ -4,6 +4,7 @@
 // cut only on whole UTF-8 characters.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ int ParseIntLikeAtoi(std::string_view text);
 // digits. Values above UINT32_MAX saturate; a minus sign gives 0. Sets
 // *consumed to the characters read, 0 when there was no number.
 uint32_t ParseUnsigned32(std::string_view text, size_t* consumed);
+
+// sscanf's reading of a pattern that repeats `direction` followed by "%u"
+// (">%u>%u>%u" for three values): values are read while each is preceded by
+// the direction character and has digits; the values after the first
+// mismatch are left as they are. Returns how many were read.
+size_t ScanDirectedUnsigneds(std::string_view text, char direction, std::span<uint32_t> values);
 
 // The longest prefix of text that holds at most max_bytes bytes and does not
 // end inside a UTF-8 character.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 namespace platform {
@@ -20,6 +21,22 @@ TEST(ParseUnsigned32, ReadsLikeScanfButSaturates) {
     size_t consumed = 99;
     EXPECT_EQ(ParseUnsigned32(c.text, &consumed), c.value) << c.text;
     EXPECT_EQ(consumed, c.consumed) << c.text;
+  }
+}
+
+TEST(ScanDirectedUnsigneds, ReadsValuesWhileThePatternMatches) {
+  struct Case {
+    const char* text;
+    size_t read;
+    std::array<uint32_t, 3> values;
+  } cases[] = {
+      {">1>22>333", 3, {1, 22, 333}}, {">1>22", 2, {1, 22, 9}},  {">1<2>3", 1, {1, 9, 9}},
+      {"<1>2>3", 0, {9, 9, 9}},      {">x>2>3", 0, {9, 9, 9}},  {"> 4>-5>6>7", 3, {4, 0, 6}},
+  };
+  for (const Case& c : cases) {
+    std::array<uint32_t, 3> values{9, 9, 9};
+    EXPECT_EQ(ScanDirectedUnsigneds(c.text, '>', values), c.read) << c.text;
+    EXPECT_EQ(values, c.values) << c.text;
   }
 }
 

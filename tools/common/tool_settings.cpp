@@ -29,21 +29,6 @@ constexpr ThresholdKey kThresholdKeys[9] = {{"downloadspeed", ">100>80>60>30>0>5
                                             {"rightelementspercent", ">97>95>93>90>0>15"},
                                             {"pagestruct", ">90>80>60>40>0>40"}};
 
-// Reads a row as the "%u" pattern with the row's direction character does:
-// values are taken while each is preceded by that character; the rest stay 0.
-ToolThresholdRow ParseRow(std::string_view text, char direction) {
-  ToolThresholdRow row;
-  for (uint32_t& value : row.values) {
-    if (text.empty() || text.front() != direction) break;
-    text.remove_prefix(1);
-    size_t consumed = 0;
-    value = platform::ParseUnsigned32(text, &consumed);
-    if (consumed == 0) break;
-    text.remove_prefix(consumed);
-  }
-  return row;
-}
-
 ToolSettings& MutableToolSettings() {
   static ToolSettings settings;
   return settings;
@@ -74,7 +59,8 @@ ToolSettings ReadToolSettings(const std::filesystem::path& file) {
     const ThresholdKey& key = kThresholdKeys[i];
     const std::string text =
         platform::GetPrivateProfileString("pageperformance", key.key, key.fallback, kTextCapacity, file);
-    settings.thresholds[i] = ParseRow(text, key.fallback[0]);
+    // A row's direction is that of its default; unmatched values stay 0.
+    platform::ScanDirectedUnsigneds(text, key.fallback[0], settings.thresholds[i].values);
   }
   return settings;
 }
