@@ -149,6 +149,13 @@ char* Md5String(char* text_out, const void* bytes, size_t length) {
   return text_out;
 }
 
+bool CanOpenRegularFile(const char* path) {
+  FILE* file = OpenRegularFile(path);
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
 char* Md5File(const char* path, char* text_out) {
   FILE* file = OpenRegularFile(path);
   if (file == nullptr) return nullptr;

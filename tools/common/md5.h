@@ -35,4 +35,7 @@ char* Md5String(char* text_out, const void* bytes, size_t length);
 // (missing, unreadable, a folder, a pipe or a device).
 char* Md5File(const char* path, char* text_out);
 
+// Whether Md5File would open path: a regular file this process may read.
+bool CanOpenRegularFile(const char* path);
+
 }  // namespace tools
