@@ -1,5 +1,6 @@
 #include "tools/sumvane/file_md5_page.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "tools/common/tool_worker.h"
@@ -17,13 +18,24 @@ struct ColumnLayout {
 constexpr ColumnLayout kColumns[] = {
     {kStringColumnName, 210}, {0, 210}, {kStringColumnTime, 100}, {kStringColumnPath, 400}};
 
+// The digest column is at least wide enough for a whole digest in the
+// list's font, which is wider than the one the widths were chosen for.
+int DigestColumnWidth(GtkTreeView* view, int width) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(view), "0123456789abcdef0123456789abcdef");
+  int text_width = 0;
+  pango_layout_get_pixel_size(layout, &text_width, nullptr);
+  g_object_unref(layout);
+  return std::max(width, text_width + 16);
+}
+
 void AddColumns(GtkTreeView* view) {
   for (int i = 0; i < kRowId; ++i) {
     const std::string heading = kColumns[i].heading_string != 0 ? LoadSumvaneString(kColumns[i].heading_string) : "MD5";
     GtkTreeViewColumn* column =
         gtk_tree_view_column_new_with_attributes(heading.c_str(), gtk_cell_renderer_text_new(), "text", i, nullptr);
     gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-    gtk_tree_view_column_set_fixed_width(column, kColumns[i].width);
+    gtk_tree_view_column_set_fixed_width(
+        column, i == kDigest ? DigestColumnWidth(view, kColumns[i].width) : kColumns[i].width);
     gtk_tree_view_column_set_resizable(column, TRUE);
     gtk_tree_view_append_column(view, column);
   }
