@@ -29,10 +29,10 @@ void Md5Final(uint8_t digest[kMd5DigestSize], Md5Context* context);
 // character-set conversion). Returns `text_out`.
 char* Md5String(char* text_out, const void* bytes, size_t length);
 
-// The digest text of a regular file's contents, read in 1024-byte chunks
-// (a read error ends the input like the end of the file). Returns
-// `text_out`, or nullptr when the path cannot be opened as a regular file
-// (missing, unreadable, a folder, a pipe or a device).
+// The digest text of a regular file's contents, read in large pieces.
+// Returns `text_out`, or nullptr when the path cannot be opened as a
+// regular file (missing, unreadable, a folder, a pipe or a device) or a
+// read fails part-way: a digest of part of a file is never handed out.
 char* Md5File(const char* path, char* text_out);
 
 // Whether Md5File would open path: a regular file this process may read.

@@ -106,6 +106,15 @@ TEST(Md5File, ReturnsNullForWhatCannotBeOpenedAsAFile) {
   }
 }
 
+TEST(Md5File, AReadErrorGivesNoDigest) {
+  // This process's memory file opens as a regular file, but reading at its
+  // start (an unmapped address) fails.
+  char text[kMd5TextSize] = "untouched";
+  ASSERT_TRUE(CanOpenRegularFile("/proc/self/mem"));
+  EXPECT_EQ(Md5File("/proc/self/mem", text), nullptr);
+  EXPECT_STREQ(text, "untouched");
+}
+
 TEST(Md5File, CannotReadAFileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
   testing_support::TestHome home;

@@ -1,5 +1,6 @@
 #include "tools/pictrim/bmp_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -63,7 +64,9 @@ bool ReadPalette(std::string_view bytes, const Header& header, Palette& palette,
                  std::string* error) {
   const size_t start = kFileHeaderSize + header.info_size;
   const size_t count = header.colours_used == 0 ? 256 : header.colours_used;
-  if (count > 256 || start + count * 4 > header.pixel_offset) return Fail(error, "damaged bitmap palette");
+  // The pixel offset is the file's word, not a fact: it may lie beyond the end.
+  const size_t end = std::min<size_t>(header.pixel_offset, bytes.size());
+  if (count > 256 || start + count * 4 > end) return Fail(error, "damaged bitmap palette");
   palette = {};
   all_grey = true;
   for (size_t i = 0; i < count; ++i) {

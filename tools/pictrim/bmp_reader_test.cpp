@@ -73,6 +73,11 @@ TEST(ReadBmp, RefusesWhatItCannotReadWithAReason) {
   std::string palette_past_pixels =
       MakeBmp({.width = 4, .height = 1, .bits = 8, .palette = {{1, 1, 1}}}, black);
   palette_past_pixels[46] = 100;  // a hundred colours claimed, one stored
+  // Headers only, with the pixels (and so the palette) said to lie beyond
+  // the end of the file.
+  std::string palette_past_end = MakeBmp(Layout(4, 1, 8), black).substr(0, 54);
+  palette_past_end[10] = char(1078 & 0xff);
+  palette_past_end[11] = char(1078 >> 8);
   const struct {
     const char* name;
     std::string file;
@@ -88,6 +93,7 @@ TEST(ReadBmp, RefusesWhatItCannotReadWithAReason) {
       {"too many pixels", huge, "bitmap too large"},
       {"rows cut short", good.substr(0, good.size() - 1), "bitmap pixels cut short"},
       {"palette past the pixels", palette_past_pixels, "damaged bitmap palette"},
+      {"palette past the end of the file", palette_past_end, "damaged bitmap palette"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,11 +1,12 @@
 #include "tools/scriptrim/minify_file.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "tools/scriptrim/jsmin.h"
@@ -13,38 +14,31 @@
 namespace scriptrim {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
-
-int64_t SizeOf(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  const long position = std::ftell(file);
-  return position < 0 ? 0 : position;
+// The whole file in one read where it can; nullopt when it cannot be opened
+// or read (a folder opens, but does not read).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  std::string bytes;
+  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+  std::optional<std::string> result;
+  for (;;) {
+    if (bytes.size() == bytes.capacity()) bytes.reserve(2 * bytes.capacity() + 4096);
+    const size_t room = bytes.capacity() - bytes.size();
+    const size_t used = bytes.size();
+    bytes.resize(used + room);
+    const ssize_t got = read(fd, bytes.data() + used, room);
+    bytes.resize(used + (got > 0 ? static_cast<size_t>(got) : 0));
+    if (got == 0) {
+      result = std::move(bytes);
+      break;
+    }
+    if (got < 0 && errno != EINTR) break;
+  }
+  close(fd);
+  return result;
 }
-
-// The minified text collects in memory and reaches the disk only once the
-// whole input went through, so a literal left open or a full disk cannot
-// leave half a file behind.
-class MemoryOutput {
- public:
-  MemoryOutput() : file_(open_memstream(&buffer_, &size_)) {}
-  ~MemoryOutput() {
-    file_.reset();
-    std::free(buffer_);
-  }
-  std::FILE* file() const { return file_.get(); }
-  std::string_view Finish() {
-    std::fflush(file_.get());
-    return {buffer_, size_};
-  }
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FilePointer file_;
-};
 
 }  // namespace
 
@@ -57,26 +51,17 @@ std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source) {
 
 MinifyResult MinifyFile(const std::filesystem::path& source, const std::filesystem::path& output) {
   MinifyResult result;
-  FilePointer input(std::fopen(source.c_str(), "re"));
-  MemoryOutput minified;
-  if (!input || !minified.file()) {
-    result.code = -1;
-    return result;
-  }
-  JsMinState state;
-  state.input = input.get();
-  state.output = minified.file();
-  result.code = JsMin(state);
-  // A folder opens for reading but yields a read error, not text.
-  if (std::ferror(input.get())) result.code = -1;
-  if (result.code != 0) return result;
-  const std::string_view bytes = minified.Finish();
-  if (!platform::ReplaceFileAtomically(output, bytes)) {
-    result.code = -1;
-    return result;
-  }
-  result.source_size = SizeOf(input.get());
-  result.output_size = std::min<int64_t>(static_cast<int64_t>(bytes.size()), result.source_size);
+  result.code = -1;
+  const std::optional<std::string> input = ReadWholeFile(source);
+  if (!input) return result;
+  // The minified text reaches the disk only once the whole input went
+  // through, so a literal left open or a full disk leaves no half file.
+  std::string minified;
+  if (JsMinText(*input, &minified) != 0) return result;
+  if (!platform::ReplaceFileAtomically(output, minified)) return result;
+  result.code = 0;
+  result.source_size = static_cast<int64_t>(input->size());
+  result.output_size = static_cast<int64_t>(minified.size());
   return result;
 }
 

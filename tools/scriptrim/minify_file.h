@@ -16,7 +16,7 @@ std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source);
 struct MinifyResult {
   int code = 0;  // 0 done; -1 source unreadable, output not writable, or a literal left open
   int64_t source_size = 0;
-  int64_t output_size = 0;  // never more than source_size
+  int64_t output_size = 0;  // may exceed source_size: the leading line break
 };
 
 // Minifies source into output. The output appears whole or not at all: a

@@ -43,14 +43,15 @@ TEST_F(MinifyFileTest, WritesTheMinifiedFileAndBothSizes) {
   EXPECT_EQ(result.output_size, 17);
 }
 
-TEST_F(MinifyFileTest, OutputNeverCountsLargerThanItsSource) {
-  // The leading line break makes the output one byte longer than "a".
-  WriteFileBytes(folder_ / "a.js", "a");
+TEST_F(MinifyFileTest, ReportsTheRealSizesWhenTheOutputGrew) {
+  // The leading line break and the one kept before the name make the
+  // output one byte longer than its source.
+  WriteFileBytes(folder_ / "a.js", "a\nb");
   const MinifyResult result = MinifyFile(folder_ / "a.js", folder_ / "a_minify.js");
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\na");
-  EXPECT_EQ(result.source_size, 1);
-  EXPECT_EQ(result.output_size, 1);
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\na\nb");
+  EXPECT_EQ(result.source_size, 3);
+  EXPECT_EQ(result.output_size, 4);
 }
 
 TEST_F(MinifyFileTest, FailureLeavesAnEarlierOutputAlone) {

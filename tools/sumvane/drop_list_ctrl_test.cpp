@@ -78,23 +78,17 @@ TEST(CDropListCtrl, DeletingRowsLeavesTheWorkersCellsForTheirOwnRows) {
   EXPECT_TRUE(state.TakeChanges().empty());
 }
 
-TEST(TypedTextDigest, HashesTheTextWithEveryLineBreakAsCrLf) {
+TEST(TypedTextDigest, HashesTheTextAsTypedAsMd5sumDoes) {
   struct Case {
     const char* typed;
-    const char* digest_of;
+    const char* digest;  // md5sum of the same bytes in a file
   } cases[] = {
-      {"message digest", "message digest"},
-      {"two\nlines", "two\r\nlines"},
-      {"two\r\nlines", "two\r\nlines"},
-      {"a\n\nb\n", "a\r\n\r\nb\r\n"},
-      {"中文", "中文"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"two\nlines", "4133359cfba1255baeb0512525a1955b"},
+      {"a\n\nb\n", "3b89023ba6b3412d0f14ed0ae351b868"},
+      {"中文", "a7bac2239fcdcb3a067903d8077c4a07"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TypedTextDigest(c.typed), TypedTextDigest(c.digest_of)) << c.typed;
-  }
-  EXPECT_EQ(TypedTextDigest("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
-  char crlf[tools::kMd5TextSize];
-  EXPECT_EQ(TypedTextDigest("two\nlines"), tools::Md5String(crlf, "two\r\nlines", 10));
+  for (const Case& c : cases) EXPECT_EQ(TypedTextDigest(c.typed), c.digest) << c.typed;
 }
 
 }  // namespace

@@ -7,18 +7,8 @@
 namespace sumvane {
 
 std::string TypedTextDigest(std::string_view typed) {
-  std::string bytes;
-  bytes.reserve(typed.size() + typed.size() / 16);
-  for (size_t i = 0; i < typed.size(); ++i) {
-    if (typed[i] == '\r' || typed[i] == '\n') {
-      if (typed[i] == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') ++i;
-      bytes += "\r\n";
-    } else {
-      bytes += typed[i];
-    }
-  }
   char digest[260];
-  return tools::Md5String(digest, bytes.data(), bytes.size());
+  return tools::Md5String(digest, typed.data(), typed.size());
 }
 
 CTextMD5Dlg::CTextMD5Dlg() {

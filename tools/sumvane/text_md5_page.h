@@ -1,9 +1,8 @@
 #pragma once
 // CTextMD5Dlg: the text page of Sumvane's dialog: a multi-line text field,
 // the "md5" button and the result field. The digest is taken over the text's
-// bytes as typed (UTF-8) with every line break as CR LF, the way the text
-// field of the original platform hands it out, so a text gives the same
-// digest there and here.
+// bytes as typed (UTF-8, line breaks LF), so it agrees with md5sum of the
+// same text in a file.
 //
 // Threads: window thread only.
 
@@ -14,7 +13,7 @@
 
 namespace sumvane {
 
-// The digest text of a typed text, line breaks (LF, CR LF or CR) as CR LF.
+// The digest text of a typed text, its bytes as they are.
 std::string TypedTextDigest(std::string_view typed);
 
 class CTextMD5Dlg {
