@@ -324,7 +324,7 @@ TEST_F(SkinnedControls, TheMainLayoutIsBuiltFromTheProgramsControls) {
     EXPECT_EQ(control->GetClass(), c.control_class) << c.name;
   }
   EXPECT_NE(w.manager.FindSubControlByName(w.Find("HistoryBtn_0"), "CommonButton"), nullptr);
-  w.Find<TabChartUI>("UserChart")->BindTabParts("ChartTitle", "ChartSet");
+  w.Find<TabChartUI>("UserChart")->BindTabParts({.titles = "ChartTitle", .pages = "ChartSet"});
   AddChartTab(w.Find<TabChartUI>("UserChart"), "瀑布图", "file='default_icon.png'", nullptr);
   AddChartTab(w.Find<TabChartUI>("UserChart"), "资源", "file='default_icon.png'", nullptr);
   w.Find<HistoryButtonUI>("HistoryBtn_0")->SetHistoryEntry("http://a.example/", "示例页面", "");

@@ -1,5 +1,7 @@
 #include "app/tab_control_ui.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "app/main_window_link.h"
@@ -23,9 +25,9 @@ void* TabControlUI::GetInterface(std::string_view name) {
   return CVerticalLayoutUI::GetInterface(name);
 }
 
-void TabControlUI::BindTabParts(std::string_view titles_name, std::string_view page_layout_name) {
-  titles_name_ = titles_name;
-  page_layout_name_ = page_layout_name;
+void TabControlUI::BindTabParts(const TabPartNames& names) {
+  titles_name_ = names.titles;
+  page_layout_name_ = names.pages;
   DuiLib::CPaintManagerUI* manager = manager_ != nullptr ? manager_ : main_manager_;
   titles_ = nullptr;
   page_layout_ = nullptr;
@@ -153,7 +155,7 @@ bool CustomTabLayoutUI::RemoveAt(int index) {
 }
 
 void ChartVerticalLayoutUI::SetPos(DuiLib::RECT rc, bool needInvalidate) {
-  if (parent_ != nullptr) SetMaxHeight(parent_->GetHeight() - kParentMargin);
+  if (parent_ != nullptr) SetMaxHeight(std::max(0, parent_->GetHeight() - kParentMargin));
   CVerticalLayoutUI::SetPos(rc, needInvalidate);
 }
 

@@ -12,7 +12,7 @@
 // - CustomTabLayoutUI ("CustomTabLayout"): the page layout; removing the
 //   shown page shows the page that takes its place.
 // - ChartVerticalLayoutUI ("ChartVerticalLayout"): the chart pane, never
-//   taller than its parent less 4 pixels.
+//   taller than its parent less 4 pixels, and never less than 0.
 //
 // The strip's own children and the bound parts belong to the window's
 // control tree; the strip only borrows the parts. Window thread only.
@@ -25,6 +25,13 @@
 
 namespace app {
 
+// The names of a strip's two parts, given by role:
+// BindTabParts({.titles = "ChartTitle", .pages = "ChartSet"}).
+struct TabPartNames {
+  std::string_view titles;
+  std::string_view pages;
+};
+
 class TabControlUI : public DuiLib::CVerticalLayoutUI {
  public:
   explicit TabControlUI(DuiLib::CPaintManagerUI* main_manager) : main_manager_(main_manager) {}
@@ -34,7 +41,7 @@ class TabControlUI : public DuiLib::CVerticalLayoutUI {
 
   // Looks both parts up by name in the window; a name not found leaves
   // that part missing (the strip then counts 0 and removes nothing).
-  void BindTabParts(std::string_view titles_name, std::string_view page_layout_name);
+  void BindTabParts(const TabPartNames& names);
   // Appends the title and the page (takes ownership of both); false, and
   // nothing added, while a part is missing.
   bool AddTab(DuiLib::CControlUI* title, DuiLib::CControlUI* page);

@@ -23,7 +23,7 @@ class TabStrip : public ::testing::Test {
   TabControlUI* strip() { return w.Find<TabControlUI>("strip"); }
   // Tabs "A", "B", ... with closable titles and pages named like them.
   void AddTabs(const char* names) {
-    strip()->BindTabParts("titles", "pages");
+    strip()->BindTabParts({.titles = "titles", .pages = "pages"});
     for (const char* name = names; *name != '\0'; ++name) {
       auto* title = new TabTitleItemWithCloseUI(&w.manager);
       title->ApplyAttributeList(R"(xmlfile="ClosableTabTitleItem.xml" owner="strip" optionname="titleBtn")");
@@ -113,7 +113,7 @@ TEST_F(TabStrip, AnIndexWithoutATabRemovesNothing) {
 
 TEST_F(TabStrip, AStripWithoutItsPartsCountsNothingAndRemovesNothing) {
   EXPECT_EQ(strip()->GetCount(), 0);  // not bound yet
-  strip()->BindTabParts("titles", "no such pages");
+  strip()->BindTabParts({.titles = "titles", .pages = "no such pages"});
   EXPECT_EQ(strip()->GetCount(), 0);
   EXPECT_FALSE(strip()->RemoveAt(0));
   EXPECT_FALSE(strip()->AddTab(new DuiLib::CControlUI(), new DuiLib::CControlUI()));
@@ -149,7 +149,7 @@ class ChartStrip : public ::testing::Test {
           <TabChart name="UserChart"><HorizontalLayout name="ChartTitle" height="28"/>
           <CustomTabLayout name="ChartSet"/></TabChart></ChartVerticalLayout></VerticalLayout></Window>)",
           1000, 400) {
-    strip()->BindTabParts("ChartTitle", "ChartSet");
+    strip()->BindTabParts({.titles = "ChartTitle", .pages = "ChartSet"});
   }
   TabChartUI* strip() { return w.Find<TabChartUI>("UserChart"); }
   ChartTitleItemUI* Title(int index) {
@@ -206,6 +206,15 @@ TEST_F(ChartStrip, TheChartPaneNeverGrowsPastItsParentLessFour) {
   w.manager.UpdateLayout();
   EXPECT_EQ(w.Find("ChartPane")->GetMaxHeight(), 396);
   EXPECT_LE(w.Find("ChartPane")->GetHeight(), 396);
+}
+
+TEST(ChartPane, UnderAParentOfLessThanFourPixelsItsLimitIsZeroNotNegative) {
+  ControlWindow w(R"(<VerticalLayout name="area"><ChartVerticalLayout name="ChartPane" height="300"/></VerticalLayout>)",
+                  400, 3);
+  w.manager.UpdateLayout();
+  w.manager.UpdateLayout();
+  EXPECT_EQ(w.Find("ChartPane")->GetMaxHeight(), 0);
+  EXPECT_EQ(w.Find("ChartPane")->GetHeight(), 0);
 }
 
 TEST(ChartTitleOption, ShowsItsSelectedImageWhileSelected) {

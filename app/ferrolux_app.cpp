@@ -1,0 +1,92 @@
+#include "app/ferrolux_app.h"
+
+#include <google/protobuf/stubs/common.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/dui_message_box.h"
+#include "app/ferrolux.h"
+#include "browser/browser.h"
+#include "capture/browser_environment.h"
+#include "capture/settings_store.h"
+#include "outside/hook/hook_browser.h"
+#include "kit/message_loop.h"
+#include "platform/crash_dump.h"
+#include "platform/named_mutex.h"
+#include "platform/window_directory.h"
+
+namespace app {
+
+bool EnsureSingleInstance(std::unique_ptr<platform::NamedMutex>* mutex) {
+  bool already_existed = false;
+  *mutex = platform::NamedMutex::Create(kSingleInstanceName, &already_existed);
+  if (*mutex == nullptr || !already_existed) return false;
+  if (platform::WindowHandle running = platform::FindWindow("", kMainWindowTitle)) {
+    platform::BringWindowToFront(running);
+  }
+  return true;
+}
+
+void SetUpCrashDumps() {
+  const std::filesystem::path folder = "dump";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  platform::InstallCrashDumpHandler(std::filesystem::absolute(folder, error));
+}
+
+MainWindowParts MakeMainWindowParts() { return MainWindowParts{}; }
+
+namespace {
+
+std::unique_ptr<browser::Browser> StartBrowser() {
+  browser::LaunchSettings settings;
+  std::string error;
+  std::unique_ptr<browser::Browser> browser = browser::Browser::Launch(settings, &error);
+  if (browser == nullptr) std::fprintf(stderr, "Ferrolux: the browser could not be started: %s\n", error.c_str());
+  return browser;
+}
+
+// The window's life: from the main window's construction (which attaches
+// the interception) to its deletion after the loop.
+void RunMainWindow(browser::Browser* browser) {
+  auto frame = std::make_unique<CFerrolux>(browser, MakeMainWindowParts());
+  if (frame->CreateMainWindow()) DuiLib::RunMessageLoop();
+  frame.reset();
+}
+
+}  // namespace
+
+int RunFerrolux(int argc, char** argv) {
+  capture::SettingsStore& settings = capture::GetSettingsStore();
+  (void)settings;
+  std::unique_ptr<platform::NamedMutex> mutex;
+  if (EnsureSingleInstance(&mutex)) return 0;
+  SetUpCrashDumps();
+  capture::SetBrowserEmulation("", capture::GetIeMajorVersion());
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "Ferrolux: no display to show the window on\n");
+    return 1;
+  }
+  platform::StartWindowDirectory();
+  // Every message of the program, the pages' own dialogs included, is shown
+  // in the program's box from here on.
+  DuiMessageBoxService message_boxes;
+  std::unique_ptr<browser::Browser> browser = StartBrowser();
+  if (browser == nullptr) return 1;
+  hook_browser::UseBrowser(browser.get());
+  RunMainWindow(browser.get());
+  // The interception was detached when the window closed; only now may
+  // the browser it watched go.
+  HttpDetoursDetach();
+  hook_browser::UseBrowser(nullptr);
+  browser.reset();
+  platform::StopWindowDirectory();
+  platform::RemoveCrashDumpHandler();
+  google::protobuf::ShutdownProtobufLibrary();
+  return 0;
+}
+
+}  // namespace app
