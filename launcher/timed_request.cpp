@@ -21,7 +21,6 @@ namespace {
 constexpr int kDefaultReadBufferSize = 8096;
 // A receive that makes no progress for this long ends the request, as the
 // system HTTP stack's default receive timeout would.
-constexpr long kStalledReceiveSeconds = 30;
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 5.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/27.0.1453.116 "
     "Safari/537.36";
@@ -156,10 +155,12 @@ int SendError(CURLcode code, CURL* easy) {
   }
 }
 
-// Errors that end a body read.
+// Errors that end a body read. A body that stalls is as broken as one whose
+// connection was cut: either way the caller has less than was announced.
 int ReadError(CURLcode code) {
   switch (code) {
     case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
       return kConnectionAborted;
     case CURLE_RECV_ERROR:
       return kConnectionReset;
@@ -453,7 +454,7 @@ int TimedRequest::OpenAndSend(const RequestUrlParts& url) {
                    static_cast<long>(std::clamp(options_.read_buffer_size, 1024, CURL_MAX_READ_SIZE)));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledReceiveSeconds);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, options_.stall_timeout_seconds)));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer_->error_text);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferCallbacks::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -695,8 +696,12 @@ int FetchUrlToString(const std::string& url, std::string* body, int64_t* receive
   int ran = request.Run();
   if (error) *error = request.error_code();
   std::string fetched = request.body();
-  // A body cut short by a broken connection is no answer.
-  if (ran != 1 || request.error_code() != 0 || request.status_code() != 200 || fetched.empty()) return 0;
+  // A body cut short, by a broken connection or a stall, is no answer.
+  bool short_body = request.read_state() == ReadState::kFinished && !request.headers().content_length.empty() &&
+                    !request.complete();
+  if (ran != 1 || request.error_code() != 0 || request.status_code() != 200 || fetched.empty() || short_body) {
+    return 0;
+  }
   if (body) *body = std::move(fetched);
   if (receive_us) *receive_us = request.phase_durations().receive_us;
   return 1;

@@ -75,6 +75,9 @@ struct TimedRequestOptions {
   int64_t byte_limit = 0;  // body bytes; <= 0 none
   int read_buffer_size = 8096;  // 0 becomes 8096
   int connect_timeout_ms = 0;  // 0 keeps the library's default
+  // A transfer that moves no byte for this long has failed (606 while the
+  // body is read, 605 before).
+  int stall_timeout_seconds = 30;
   std::filesystem::path output_path;  // when set, the body goes to this file
   std::string extra_headers;  // CRLF-separated lines, added as they are
   std::string connect_address;  // connect here; the URL's host goes into "Host:"

@@ -337,6 +337,20 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
   }
 }
 
+TEST(TimedRequestErrorTest, ABodyThatStallsIsAFailure) {
+  RawServer stalled("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(1000, 'x'), true, true);
+  TimedRequestOptions options;
+  options.url = stalled.Url("/");
+  options.read_mode = ReadMode::kReadInCallingThread;
+  options.stall_timeout_seconds = 1;
+  TimedRequest request;
+  request.ApplyOptions(options);
+  request.Run();
+  EXPECT_EQ(request.error_code(), kConnectionAborted);
+  EXPECT_EQ(request.bytes_received(), 1000);
+  EXPECT_FALSE(request.complete());
+}
+
 TEST(TimedRequestProxyTest, TheSystemProxyCarriesTheRequestWithItsCredentials) {
   RawServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   ScopedEnvironment no_exceptions("no_proxy", "");

@@ -8,7 +8,8 @@
 
 namespace launcher_testing {
 
-RawServer::RawServer(std::string reply, bool answer) : reply_(std::move(reply)) {
+RawServer::RawServer(std::string reply, bool answer, bool hold_open)
+    : reply_(std::move(reply)), hold_open_(hold_open) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
@@ -53,6 +54,10 @@ void RawServer::Serve() {
     ssize_t wrote = ::send(client, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
     if (wrote <= 0) break;
     sent += static_cast<size_t>(wrote);
+  }
+  while (hold_open_) {
+    pollfd closed = {client, POLLIN, 0};
+    if (::poll(&closed, 1, 10000) <= 0 || ::read(client, buffer, sizeof(buffer)) <= 0) break;
   }
   ::shutdown(client, SHUT_WR);
   ::close(client);

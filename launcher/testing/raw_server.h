@@ -11,7 +11,9 @@ namespace launcher_testing {
 
 class RawServer {
  public:
-  explicit RawServer(std::string reply, bool answer = true);
+  // answer false: never accept. hold_open: after the reply, keep the
+  // connection open until the client closes it (a stalled transfer).
+  explicit RawServer(std::string reply, bool answer = true, bool hold_open = false);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
@@ -25,6 +27,7 @@ class RawServer {
   void Serve();
 
   std::string reply_;
+  bool hold_open_ = false;
   std::string request_;
   int listen_fd_ = -1;
   int port_ = 0;
