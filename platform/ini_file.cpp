@@ -1,10 +1,9 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -42,6 +41,9 @@ std::string_view StripQuotes(std::string_view value) {
   return value;
 }
 
+// Settings files are small; a larger one is not read.
+constexpr size_t kMostIniBytes = 16 << 20;
+
 bool IsSingleLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
 
 // A name that reads back as itself: a section or key name cannot hold a line
@@ -56,9 +58,10 @@ class IniDocument {
  public:
   static IniDocument Load(const IniPath& file) {
     IniDocument document;
-    std::ifstream in(file, std::ios::binary);
-    document.exists_ = static_cast<bool>(in);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    // Only a plain file is read: a folder, a pipe or a device in the file's
+    // place reads as no file, and the caller goes on with its defaults.
+    std::string bytes;
+    document.exists_ = ReadRegularFile(file, kMostIniBytes, &bytes) == RegularFileStatus::kRead;
     document.original_ = bytes;
     size_t start = 0;
     while (start < bytes.size()) {

@@ -54,6 +54,17 @@ TEST_F(IniFileTest, MissingFileGivesFallbacks) {
   EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
 }
 
+TEST_F(IniFileTest, AnythingButAPlainFileInTheFilesPlaceGivesFallbacks) {
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(GetPrivateProfileString("a", "b", "default", 260, file), "default");
+  EXPECT_EQ(GetPrivateProfileInt("a", "b", 42, file), 42);
+  std::filesystem::remove(file);
+  // A pipe nobody writes to would block a plain open for ever.
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(GetPrivateProfileInt("a", "b", 42, file), 42);
+  EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
+}
+
 TEST_F(IniFileTest, CapacityCutsOnWholeCharacters) {
   WriteFileBytes(file, "[s]\nk=ab\xE4\xB8\xAD\xE6\x96\x87\n");  // "ab" + two CJK characters
   EXPECT_EQ(GetPrivateProfileString("s", "k", "", 6, file), "ab\xE4\xB8\xAD");
