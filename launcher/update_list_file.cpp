@@ -11,10 +11,8 @@ namespace {
 
 constexpr std::string_view kBlockOpen = "<file>";
 constexpr std::string_view kBlockClose = "</file>";
-// Where the next block's search resumes, counted from the start of "</file>".
-constexpr size_t kResumeOffset = 10;
-// How much of a block identifies it when it is removed from the copy.
-constexpr size_t kBlockKeySize = 63;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -28,6 +26,7 @@ void UpdateListFile::Clear() {
   working_.clear();
   read_position_ = 0;
   block_start_ = 0;
+  block_end_ = 0;
 }
 
 bool UpdateListFile::Open(const std::filesystem::path& path) {
@@ -52,28 +51,33 @@ bool UpdateListFile::Next() {
   size_t open = text_.find(kBlockOpen, read_position_);
   if (open == std::string::npos) return false;
   block_start_ = open;
-  size_t close = text_.find(kBlockClose, open);
+  size_t close = text_.find(kBlockClose, open + kBlockOpen.size());
   if (close == std::string::npos) return false;
-  read_position_ = std::min(close + kResumeOffset, text_.size());
+  block_end_ = close + kBlockClose.size();
+  read_position_ = block_end_;
   return true;
 }
 
 bool UpdateListFile::GetValue(std::string_view tag, std::string* value) const {
   value->clear();
-  size_t found = text_.find(tag, block_start_);
-  if (found == std::string::npos) return false;
+  std::string_view block = std::string_view(text_).substr(block_start_, block_end_ - block_start_);
+  size_t found = block.find(tag);
+  if (tag.empty() || found == std::string_view::npos) return false;
   size_t value_start = found + tag.size();
-  size_t value_end = text_.find("</", value_start);
-  if (value_end == std::string::npos) return false;
-  *value = text_.substr(value_start, std::min(value_end - value_start, kValueCapacity - 1));
+  size_t value_end = block.find("</", value_start);
+  if (value_end == std::string_view::npos) return false;
+  *value = std::string(block.substr(value_start, std::min(value_end - value_start, kValueCapacity - 1)));
   return true;
 }
 
 void UpdateListFile::RemoveCurrentBlock() {
-  std::string key = text_.substr(block_start_, kBlockKeySize);
-  size_t at = working_.find(key);
-  if (key.empty() || at == std::string::npos) return;
-  working_ = working_.substr(0, at) + text_.substr(read_position_);
+  if (block_end_ <= block_start_) return;
+  size_t end = block_end_;
+  while (end < text_.size() && IsSpace(text_[end])) ++end;
+  // Earlier removals have moved the block in the copy: find it by its text.
+  std::string_view removed = std::string_view(text_).substr(block_start_, end - block_start_);
+  size_t at = working_.find(removed);
+  if (at != std::string::npos) working_.erase(at, removed.size());
 }
 
 bool UpdateListFile::Close() {

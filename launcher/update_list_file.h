@@ -1,9 +1,10 @@
 #pragma once
 // Reader and editor of an update list ("UpdateXml.xml"): a text made of
 // blocks from "<file>" to the following "</file>", each holding tags whose
-// value runs from the end of the opening tag to the next "</". The search for
-// the next block resumes three characters after the end of "</file>", so
-// blocks closer together than that are skipped.
+// value runs from the end of the opening tag to the next "</". A block is
+// read and removed exactly: its tags are looked up inside it only, the next
+// block may follow right after "</file>", and a removal takes the block and
+// the white space after it, nothing of what follows.
 //
 // Open takes the reader's lock and Close gives it back, so that every read,
 // lookup and removal of one opening happens under it. One reader per update
@@ -29,8 +30,8 @@ class UpdateListFile {
   bool Open(const std::filesystem::path& path);
   // Moves to the next block; false when there is none.
   bool Next();
-  // The value of tag (for example "<name>") searched from the current block
-  // on; false when the tag or a following "</" is missing.
+  // The value of tag (for example "<name>") in the current block; false when
+  // the block lacks the tag or a following "</".
   bool GetValue(std::string_view tag, std::string* value) const;
   // Drops the current block from the copy that Close writes back.
   void RemoveCurrentBlock();
@@ -47,6 +48,7 @@ class UpdateListFile {
   std::string working_;
   size_t read_position_ = 0;
   size_t block_start_ = 0;
+  size_t block_end_ = 0;  // just after the block's "</file>"
 };
 
 }  // namespace launcher

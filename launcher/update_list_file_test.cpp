@@ -33,7 +33,7 @@ class UpdateListFileTest : public ::testing::Test {
   testing_support::TestHome home_;
 };
 
-TEST_F(UpdateListFileTest, BlocksCloserThanThreeCharactersHideTheFollowingBlock) {
+TEST_F(UpdateListFileTest, EveryBlockIsReadHoweverCloseItFollowsThePreviousOne) {
   std::filesystem::path spaced = Write(
       "<list>\r\n  <file><name>a</name></file>\r\n  <file><name>b</name></file>\r\n\t"
       "<file><name>c</name></file></list>");
@@ -41,10 +41,10 @@ TEST_F(UpdateListFileTest, BlocksCloserThanThreeCharactersHideTheFollowingBlock)
 
   std::filesystem::path crowded = Write(
       "<file><name>a</name></file><file><name>b</name></file>\r\n <file><name>c</name></file>");
-  EXPECT_EQ(Names(crowded), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(Names(crowded), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(UpdateListFileTest, AValueRunsToTheNextClosingTagAndATagMissingFromTheBlockIsTakenFromTheNext) {
+TEST_F(UpdateListFileTest, AValueRunsToTheNextClosingTagAndATagMissingFromTheBlockHasNoValue) {
   std::filesystem::path file = Write(
       "<file><name>first</name><dir>\\</dir></file>\r\n"
       "<file><name>second</name><type>runonce</type></file>\r\n");
@@ -52,8 +52,10 @@ TEST_F(UpdateListFileTest, AValueRunsToTheNextClosingTagAndATagMissingFromTheBlo
   ASSERT_TRUE(list.Open(file));
   ASSERT_TRUE(list.Next());
   std::string value;
-  EXPECT_TRUE(list.GetValue("<type>", &value));
-  EXPECT_EQ(value, "runonce");
+  EXPECT_TRUE(list.GetValue("<dir>", &value));
+  EXPECT_EQ(value, "\\");
+  EXPECT_FALSE(list.GetValue("<type>", &value));
+  EXPECT_EQ(value, "");
   EXPECT_FALSE(list.GetValue("<fileMd5>", &value));
   EXPECT_EQ(value, "");
   list.Close();
@@ -80,6 +82,18 @@ TEST_F(UpdateListFileTest, RemovedBlocksAreGoneFromTheFileAfterClose) {
     EXPECT_TRUE(list.Close());
   }
   EXPECT_EQ(testing_support::ReadFileBytes(file), "<list>\r\n\t<file><name>c</name></file>\r\n</list>\r\n");
+
+  std::filesystem::path closing = Write("<files><file><name>a</name></file><file><name>b</name></file></files>");
+  for (const char* removed : {"b", "a"}) {
+    UpdateListFile list;
+    ASSERT_TRUE(list.Open(closing));
+    std::string name;
+    while (list.Next()) {
+      if (list.GetValue("<name>", &name) && name == removed) list.RemoveCurrentBlock();
+    }
+    EXPECT_TRUE(list.Close());
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(closing), "<files></files>");
 
   UpdateListFile missing;
   EXPECT_FALSE(missing.Open(home_.root() / "none.xml"));
