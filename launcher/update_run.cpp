@@ -61,14 +61,47 @@ int32_t TickCount() {
   return static_cast<int32_t>(ticks);
 }
 
+// Regular files only: a link in the staging folder is never read or moved.
 std::vector<std::filesystem::path> StagedFiles(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) files.push_back(entry.path());
+    if (entry.symlink_status(error).type() == std::filesystem::file_type::regular) files.push_back(entry.path());
   }
   return files;
 }
+
+bool SameDigest(std::string_view digest, std::string_view listed) {
+  return !digest.empty() && digest.size() == listed.size() &&
+         std::equal(digest.begin(), digest.end(), listed.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// The digest of a staged file; empty for anything but a regular file.
+std::string StagedMd5(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) return {};
+  return FileMd5(file);
+}
+
+int64_t MostBytesOf(const UpdateEntry& entry) { return entry.filesize > 0 ? entry.filesize : kMostFileBytes; }
+
+// Marks the context's run as installing for as long as it lives.
+class InstallingScope {
+ public:
+  explicit InstallingScope(std::atomic<bool>* flag) : flag_(flag) {
+    if (flag_) flag_->store(true);
+  }
+  ~InstallingScope() {
+    if (flag_) flag_->store(false);
+  }
+  InstallingScope(const InstallingScope&) = delete;
+  InstallingScope& operator=(const InstallingScope&) = delete;
+
+ private:
+  std::atomic<bool>* flag_;
+};
 
 // Downloaded files arrive without execute permission: a replaced file keeps
 // the permission of the one it replaces, a new one is made executable when
@@ -86,15 +119,16 @@ void GivePermissions(const std::filesystem::path& staged, const std::filesystem:
   ::chmod(staged.c_str(), mode);
 }
 
-void ReplaceFileWithRetry(const std::filesystem::path& target, const std::filesystem::path& staged,
-                          std::stop_token stop) {
+// An install once begun is finished: a stop is not taken here.
+bool ReplaceFileWithRetry(const std::filesystem::path& target, const std::filesystem::path& staged) {
   GivePermissions(staged, target);
-  for (int attempt = 1; attempt <= kReplaceAttempts && !stop.stop_requested(); ++attempt) {
+  for (int attempt = 1; attempt <= kReplaceAttempts; ++attempt) {
     std::error_code error;
     std::filesystem::rename(staged, target, error);
-    if (!error) return;
+    if (!error) return true;
     std::this_thread::sleep_for(kReplacePause);
   }
+  return false;
 }
 
 LauncherProxySettings ProbeConnectivity(const UpdateContext& context) {
@@ -111,7 +145,6 @@ LauncherProxySettings ProbeConnectivity(const UpdateContext& context) {
   if (std::filesystem::exists(file)) {
     settings.enable = platform::GetPrivateProfileInt("proxy", "enable", 0, file);
     settings.user = platform::GetPrivateProfileString("proxy", "user", "", 260, file);
-    settings.password = platform::GetPrivateProfileString("proxy", "pwd", "", 260, file);
   }
   return settings;
 }
@@ -151,7 +184,19 @@ bool CompareFileMd5(const std::filesystem::path& program_folder, const UpdateEnt
   std::filesystem::path installed = InstalledPath(program_folder, entry);
   std::error_code error;
   if (!std::filesystem::exists(installed, error)) return true;
-  return FileMd5(installed) != entry.file_md5;
+  return !SameDigest(FileMd5(installed), entry.file_md5);
+}
+
+bool PassesThroughLink(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  std::filesystem::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return true;
+  std::filesystem::path walked = folder;
+  for (const std::filesystem::path& part : relative) {
+    walked /= part;
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(walked, error))) return true;
+  }
+  return false;
 }
 
 const LauncherProxySettings& GetLauncherProxySettings(const UpdateContext& context) {
@@ -161,12 +206,13 @@ const LauncherProxySettings& GetLauncherProxySettings(const UpdateContext& conte
   return record;
 }
 
-int DownloadListedFile(const UpdateContext& context, std::string_view path, const std::filesystem::path& local_file) {
+int DownloadListedFile(const UpdateContext& context, std::string_view path, const std::filesystem::path& local_file,
+                       int64_t max_bytes) {
   GetLauncherProxySettings(context);
   if (!IsServerPath(path)) return -1;
   std::string url = "http://" + context.settings->update_host + std::string(path) + "?v=" +
                     std::to_string(TickCount());
-  return DownloadUrlToFile(url, local_file, context.stop) ? 0 : -1;
+  return DownloadUrlToFile(url, local_file, context.stop, max_bytes) ? 0 : -1;
 }
 
 void KillFolderExecutables(const std::filesystem::path& folder, std::string_view launcher_image_name) {
@@ -195,7 +241,8 @@ UpdateRun::UpdateRun(const UpdateContext& context)
 int UpdateRun::Check(bool keep_lists) {
   bool downloaded = false;
   for (int attempt = 0; attempt < kListAttempts && !downloaded && !context_.stop.stop_requested(); ++attempt) {
-    downloaded = DownloadListedFile(context_, context_.settings->update_list_path, DownloadedList()) == 0;
+    downloaded =
+        DownloadListedFile(context_, context_.settings->update_list_path, DownloadedList(), kMostListBytes) == 0;
   }
   if (!downloaded) return -1;
 
@@ -203,7 +250,10 @@ int UpdateRun::Check(bool keep_lists) {
   if (list_.Open(DownloadedList())) {
     while (list_.Next()) {
       UpdateEntry entry;
-      if (!ReadUpdateEntry(list_, &entry)) continue;
+      if (!ReadUpdateEntry(list_, &entry) ||
+          PassesThroughLink(context_.program_folder, InstalledPath(context_.program_folder, entry))) {
+        continue;
+      }
       if (CompareFileMd5(context_.program_folder, entry)) {
         changed_.push_back(entry);
         if (entry.type == "runonce") run_once_.push_back(entry);
@@ -228,8 +278,8 @@ int UpdateRun::Download() {
   changed_count_ = count;
   if (count == 0) return 0;
   for (const UpdateEntry& entry : changed_) {
-    if (FileMd5(StagedPath(entry)) == entry.file_md5) continue;
-    if (DownloadListedFile(context_, entry.download_url, StagedPath(entry)) != 0) {
+    if (SameDigest(StagedMd5(StagedPath(entry)), entry.file_md5)) continue;
+    if (DownloadListedFile(context_, entry.download_url, StagedPath(entry), MostBytesOf(entry)) != 0) {
       changed_.clear();
       return -1;
     }
@@ -254,13 +304,13 @@ void UpdateRun::RemoveListedBlock(std::string_view name) {
 void UpdateRun::CleanStaging() {
   for (const std::filesystem::path& file : StagedFiles(staging_folder_)) {
     std::string name = file.filename().string();
-    std::string digest = FileMd5(file);
+    std::string digest = StagedMd5(file);
     auto entry = std::find_if(changed_.begin(), changed_.end(),
                               [&](const UpdateEntry& changed) { return changed.name == name; });
     std::error_code ignored;
     if (entry == changed_.end()) {
       if (name != kUpdateListName) std::filesystem::remove(file, ignored);
-    } else if (digest != entry->file_md5) {
+    } else if (!SameDigest(digest, entry->file_md5)) {
       std::filesystem::remove(file, ignored);
       RemoveListedBlock(name);
     }
@@ -274,10 +324,9 @@ int UpdateRun::CountStagedFiles() const {
   }));
 }
 
-bool UpdateRun::Install() {
-  if (CountStagedFiles() != changed_count_) return false;
-  return MoveStagedFiles();
-}
+bool UpdateRun::CanInstall() const { return changed_count_ > 0 && CountStagedFiles() == changed_count_; }
+
+bool UpdateRun::Install() { return CanInstall() && MoveStagedFiles(); }
 
 bool UpdateRun::MoveStagedFiles() {
   std::vector<std::pair<std::string, std::string>> listed;  // name, dir
@@ -305,25 +354,35 @@ bool UpdateRun::MoveStagedFiles() {
       continue;
     }
     std::filesystem::path target_path = InstalledPath(context_.program_folder, target);
+    if (PassesThroughLink(context_.program_folder, target_path)) {
+      std::filesystem::remove(staged, error);
+      continue;
+    }
     std::filesystem::create_directories(target_path.parent_path(), error);
-    if (error) return false;
-    ReplaceFileWithRetry(target_path, staged, context_.stop);
+    if (error || PassesThroughLink(context_.program_folder, target_path)) return false;
+    if (ReplaceFileWithRetry(target_path, staged)) moved_.push_back(target_path);
   }
   return true;
 }
 
 void UpdateRun::RunOnceEntries() {
-  for (const UpdateEntry& entry : run_once_) platform::StartProgram(InstalledPath(context_.program_folder, entry));
+  for (const UpdateEntry& entry : run_once_) {
+    std::filesystem::path installed = InstalledPath(context_.program_folder, entry);
+    if (std::find(moved_.begin(), moved_.end(), installed) != moved_.end()) platform::StartProgram(installed);
+  }
   run_once_.clear();
 }
 
 void UpdateThreadProc(const UpdateContext& context) {
   UpdateRun run(context);
+  if (PassesThroughLink(context.program_folder, run.staging_folder())) return;
   if (run.Check(false) <= 0 || context.stop.stop_requested()) return;
   if (run.Download() == -1 || context.stop.stop_requested()) return;
+  // The client's programs are ended only for an install that can go ahead.
+  if (!run.CanInstall()) return;
+  InstallingScope installing(context.installing);
   KillFolderExecutables(context.program_folder, context.launcher_image_name);
-  if (context.stop.stop_requested()) return;
-  if (run.Install()) {
+  if (run.MoveStagedFiles()) {
     run.RunOnceEntries();
     StartFromLauncherFolder(context.program_folder, kClientImageName);
   }

@@ -14,6 +14,7 @@
 // token; the run then ends at its next step and a running download at once.
 // Whatever a stopped run left is picked up by the next run.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
@@ -34,6 +35,9 @@ struct UpdateContext {
   std::string launcher_image_name = "Wakestone";  // never ended by an update
   const LauncherSettings* settings = nullptr;
   std::stop_token stop;
+  // Set while the run ends the programs and moves files into place; a stop
+  // is not taken then, and the watchdog leaves the client alone.
+  std::atomic<bool>* installing = nullptr;
 };
 
 struct UpdateEntry {
@@ -55,25 +59,37 @@ bool ReadUpdateEntry(const UpdateListFile& list, UpdateEntry* entry);
 // Program folder + dir + name, the dir's backslashes read as separators.
 std::filesystem::path InstalledPath(const std::filesystem::path& program_folder, const UpdateEntry& entry);
 
-// True when the installed file is missing or its digest is not fileMd5.
+// True when the installed file is missing or its digest is not fileMd5
+// (compared without regard to case).
 bool CompareFileMd5(const std::filesystem::path& program_folder, const UpdateEntry& entry);
+
+// True when a folder or file of path below folder is a symbolic link, or
+// path does not lie below folder: nothing is installed through such a path.
+bool PassesThroughLink(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // The digest text of a file, empty when it cannot be read.
 std::string FileMd5(const std::filesystem::path& file);
 
-// Fetches "http://" + update host + path + "?v=<ticks>" into local_file.
-// 0 or -1.
-int DownloadListedFile(const UpdateContext& context, std::string_view path, const std::filesystem::path& local_file);
+// Fetches "http://" + update host + path + "?v=<ticks>" into local_file,
+// refusing a body larger than max_bytes. 0 or -1.
+int DownloadListedFile(const UpdateContext& context, std::string_view path, const std::filesystem::path& local_file,
+                       int64_t max_bytes);
+
+// The update list is small; a larger answer is not an update list.
+inline constexpr int64_t kMostListBytes = 1 << 20;
+// A listed file without a size may be at most this large.
+inline constexpr int64_t kMostFileBytes = int64_t{1} << 30;
 
 // Ends every running program of the folder (and its subfolders) except the
 // launcher itself, by name, only where its executable lies in the folder.
 void KillFolderExecutables(const std::filesystem::path& folder, std::string_view launcher_image_name);
 
+// The proxy's password in "proxy.ini" is never read: downloads use the
+// environment's proxy settings, and a password kept in memory could only leak.
 struct LauncherProxySettings {
   bool probed = false;
   int enable = 0;
   std::string user;
-  std::string password;
 };
 
 // Probes once per process whether the home page can be fetched directly or
@@ -91,9 +107,12 @@ class UpdateRun {
   int Download();
   // Deletes staged files that are not wanted or do not match their digest.
   void CleanStaging();
+  // True when every changed file is staged, so an install can go ahead.
+  bool CanInstall() const;
   // Moves the staged files into place when all changed files are staged.
   bool Install();
   bool MoveStagedFiles();
+  // Runs the run-once files that were moved into place.
   void RunOnceEntries();
 
   const std::filesystem::path& staging_folder() const { return staging_folder_; }
@@ -112,10 +131,11 @@ class UpdateRun {
   int changed_count_ = 0;
   std::vector<UpdateEntry> changed_;
   std::vector<UpdateEntry> run_once_;
+  std::vector<std::filesystem::path> moved_;
 };
 
-// The whole run: check, download, end the programs, install, run-once
-// files and the client.
+// The whole run: check, download, and only when every changed file is
+// staged: end the programs, install, run-once files and the client.
 void UpdateThreadProc(const UpdateContext& context);
 
 }  // namespace launcher

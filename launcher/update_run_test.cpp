@@ -165,34 +165,72 @@ TEST_F(UpdateRunTest, ARunInstallsTheChangedFilesRunsTheRunOnceFilesAndStartsThe
   EXPECT_EQ(GetLauncherProxySettings(context_).enable, 0);
 }
 
-TEST_F(UpdateRunTest, AFileThatDoesNotMatchItsDigestIsNeverInstalled) {
-  struct Case {
-    const char* name;
-    std::string md5;
-  };
-  const Case cases[] = {
-      {"the server sends other bytes", Md5Of("what the list promised")},
-      {"the digest is written in capitals", [] {
-         std::string upper = Md5Of("new");
-         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-         return upper;
-       }()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Install("old.dat", "old");
-    Publish({Listed("old.dat", "new").WithMd5(c.md5)});
-    pid_t worker = Run("worker");
+TEST_F(UpdateRunTest, AFileThatDoesNotMatchItsDigestIsNeverInstalledAndNothingIsEndedForIt) {
+  Install("old.dat", "old");
+  Publish({Listed("old.dat", "new").WithMd5(Md5Of("what the list promised"))});
+  pid_t worker = Run("worker");
 
-    UpdateThreadProc(context_);
+  UpdateThreadProc(context_);
 
-    EXPECT_EQ(Installed("old.dat"), "old");
-    EXPECT_EQ(StagedNames(), std::vector<std::string>{"UpdateXml.xml"});
-    EXPECT_EQ(Installed("update/UpdateXml.xml").find("old.dat"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "UpdateXml.xml"));
-    // The programs were ended all the same; the watchdog starts the client again.
-    EXPECT_FALSE(IsRunning(worker));
-  }
+  EXPECT_EQ(Installed("old.dat"), "old");
+  EXPECT_EQ(StagedNames(), std::vector<std::string>{"UpdateXml.xml"});
+  EXPECT_EQ(Installed("update/UpdateXml.xml").find("old.dat"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "UpdateXml.xml"));
+  EXPECT_TRUE(IsRunning(worker));
+}
+
+TEST_F(UpdateRunTest, DigestsAreComparedWithoutRegardToCase) {
+  Install("old.dat", "old");
+  std::string upper = Md5Of("new");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Publish({Listed("old.dat", "new").WithMd5(upper)});
+  UpdateThreadProc(context_);
+  EXPECT_EQ(Installed("old.dat"), "new");
+  UpdateRun again(context_);
+  EXPECT_EQ(again.Check(false), 0);
+}
+
+TEST_F(UpdateRunTest, OnlyWhatWasMovedIntoPlaceRuns) {
+  // The run-once file's target is a folder, so it cannot be replaced.
+  std::filesystem::create_directories(folder_ / "setup" / "busy");
+  Publish({Listed("setup", "#!/bin/sh\ntouch \"$0.ran\"\n").Typed("runonce"), Listed("other.dat", "other")});
+  UpdateThreadProc(context_);
+  EXPECT_EQ(Installed("other.dat"), "other");
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "setup"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "setup.ran"));
+}
+
+TEST_F(UpdateRunTest, NothingIsInstalledThroughALink) {
+  std::filesystem::path outside = home_.root() / "outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, folder_ / "linked");
+  testing_support::WriteFileBytes(outside / "target.dat", "outside");
+  std::filesystem::create_symlink(outside / "target.dat", folder_ / "target.dat");
+  Publish({Listed("through.dat", "x").In("\\linked\\"), Listed("target.dat", "replaced")});
+
+  UpdateThreadProc(context_);
+
+  EXPECT_FALSE(std::filesystem::exists(outside / "through.dat"));
+  EXPECT_EQ(testing_support::ReadFileBytes(outside / "target.dat"), "outside");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "target.dat"));
+
+  // A staging folder that is a link ends the run before anything is fetched.
+  std::filesystem::remove_all(folder_ / "update");
+  std::filesystem::create_directory_symlink(outside, folder_ / "update");
+  Publish({Listed("new.dat", "new")});
+  UpdateThreadProc(context_);
+  EXPECT_EQ(Hits(settings_.update_list_path), 1);
+  EXPECT_FALSE(std::filesystem::exists(outside / "new.dat"));
+}
+
+TEST_F(UpdateRunTest, DownloadsAreCappedAtTheirSize) {
+  Install("old.dat", "old");
+  Publish({Listed("old.dat", "new")});
+  Serve("/files/old.dat", "newer and longer than listed");
+  UpdateRun run(context_);
+  EXPECT_EQ(run.Download(), -1);
+  Serve(settings_.update_list_path, std::string(kMostListBytes + 1, ' '));
+  EXPECT_EQ(run.Check(false), -1);
 }
 
 TEST_F(UpdateRunTest, NothingIsEndedWhenTheListOrAChangedFileCannotBeDownloaded) {

@@ -5,6 +5,19 @@
 
 namespace launcher {
 
+// What one update run shares with the watchdog. The run's thread holds it
+// too, so a run that outlives its watchdog still has all it uses.
+struct Watchdog::UpdateThread {
+  LauncherSettings settings;
+  std::filesystem::path program_folder;
+  std::string launcher_image_name;
+  std::stop_source stop;
+  std::atomic<bool> installing = false;
+  std::mutex lock;
+  std::condition_variable ended_signal;
+  bool ended = false;
+};
+
 Watchdog::Watchdog(const LauncherSettings& settings, std::filesystem::path program_folder,
                    std::string launcher_image_name, WatchdogTimes times, UpdateProc update)
     : settings_(settings),
@@ -25,7 +38,17 @@ void Watchdog::Stop() {
   wake_.notify_all();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
   std::lock_guard<std::mutex> hold(update_lock_);
-  update_thread_ = std::jthread();  // asks the run to stop and waits for it
+  CutOffUpdate();
+}
+
+void Watchdog::CutOffUpdate() {
+  if (!update_thread_) return;
+  std::shared_ptr<UpdateThread> run = std::move(update_thread_);
+  run->stop.request_stop();
+  std::unique_lock<std::mutex> hold(run->lock);
+  if (!run->ended_signal.wait_for(hold, times_.stop_wait, [&] { return run->ended; }) && run->installing) {
+    run->ended_signal.wait_for(hold, times_.install_wait, [&] { return run->ended; });
+  }
 }
 
 void Watchdog::Wait() {
@@ -41,15 +64,29 @@ void Watchdog::EnsureLauncherFolders() {
 
 void Watchdog::RestartUpdateThread() {
   std::lock_guard<std::mutex> hold(update_lock_);
-  // A run still going is cut off; it stops at its next step.
-  update_thread_ = std::jthread();
-  update_thread_ = std::jthread([this](std::stop_token stop) {
-    UpdateContext context{program_folder_, launcher_image_name_, &settings_, stop};
-    update_(context);
-  });
+  CutOffUpdate();
+  auto run = std::make_shared<UpdateThread>();
+  run->settings = settings_;
+  run->program_folder = program_folder_;
+  run->launcher_image_name = launcher_image_name_;
+  update_thread_ = run;
+  std::thread([run, update = update_] {
+    UpdateContext context{run->program_folder, run->launcher_image_name, &run->settings, run->stop.get_token(),
+                          &run->installing};
+    update(context);
+    std::lock_guard<std::mutex> ended(run->lock);
+    run->ended = true;
+    run->ended_signal.notify_all();
+  }).detach();
+}
+
+bool Watchdog::UpdateInstalling() {
+  std::lock_guard<std::mutex> hold(update_lock_);
+  return update_thread_ && update_thread_->installing;
 }
 
 void Watchdog::EnsureClientRuns() {
+  if (UpdateInstalling()) return;
   if (platform::IsAnyWindow(platform::FindWindow("", kClientWindowTitle))) return;
   TaskKill(kClientImageName, program_folder_);
   StartFromLauncherFolder(program_folder_, kClientImageName);

@@ -97,6 +97,68 @@ TEST_F(WatchdogTest, ANewUpdateRunCutsOffTheRunningOne) {
   EXPECT_EQ(events, (std::vector<std::string>{"start 1", "cut off 1", "start 2", "cut off 2"}));
 }
 
+// A run steered by the test: it ignores stop requests until released, and
+// can say it is installing.
+struct StubbornRun {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool started = false;
+  bool released = false;
+  bool install = false;
+  bool finished = false;
+
+  void operator()(const UpdateContext& context) {
+    std::unique_lock<std::mutex> hold(lock);
+    if (install) context.installing->store(true);
+    started = true;
+    changed.notify_all();
+    changed.wait(hold, [this] { return released; });
+    if (install) context.installing->store(false);
+    finished = true;
+  }
+  void WaitStarted() {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return started; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST_F(WatchdogTest, StoppingIsBoundedAndAnInstallIsLetFinishWithTheClientLeftAlone) {
+  WatchdogTimes times;
+  times.stop_wait = std::chrono::milliseconds(200);
+  auto hung = std::make_shared<StubbornRun>();
+  {
+    Watchdog watchdog(settings_, folder_, "Wakestone", times, [hung](const UpdateContext& c) { (*hung)(c); });
+    watchdog.RestartUpdateThread();
+    hung->WaitStarted();
+    auto before = std::chrono::steady_clock::now();
+    watchdog.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  }
+  hung->Release();
+
+  auto installing = std::make_shared<StubbornRun>();
+  installing->install = true;
+  Watchdog watchdog(settings_, folder_, "Wakestone", times, [installing](const UpdateContext& c) { (*installing)(c); });
+  watchdog.RestartUpdateThread();
+  installing->WaitStarted();
+  EXPECT_TRUE(watchdog.UpdateInstalling());
+  watchdog.EnsureClientRuns();
+  EXPECT_EQ(ClientsRunning(), 0u);
+  std::thread release([installing] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    installing->Release();
+  });
+  watchdog.Stop();
+  release.join();
+  std::lock_guard<std::mutex> hold(installing->lock);
+  EXPECT_TRUE(installing->finished);
+}
+
 TEST_F(WatchdogTest, StartingMakesTheFoldersRunsAnUpdateAndKeepsTheClientRunning) {
   std::filesystem::remove_all(folder_ / "update");
   std::atomic<int> updates = 0;
