@@ -30,6 +30,19 @@ class UpdateListFileTest : public ::testing::Test {
     return names;
   }
 
+  // Removes the named blocks, one opening each.
+  void Remove(const std::filesystem::path& file, std::initializer_list<const char*> names) {
+    for (const char* removed : names) {
+      UpdateListFile list;
+      ASSERT_TRUE(list.Open(file));
+      std::string name;
+      while (list.Next()) {
+        if (list.GetValue("<name>", &name) && name == removed) list.RemoveCurrentBlock();
+      }
+      EXPECT_TRUE(list.Close());
+    }
+  }
+
   testing_support::TestHome home_;
 };
 
@@ -72,27 +85,11 @@ TEST_F(UpdateListFileTest, RemovedBlocksAreGoneFromTheFileAfterClose) {
   std::filesystem::path file = Write(
       "<list>\r\n\t<file><name>a</name></file>\r\n\t<file><name>b</name></file>\r\n\t"
       "<file><name>c</name></file>\r\n</list>\r\n");
-  for (const char* removed : {"b", "a"}) {
-    UpdateListFile list;
-    ASSERT_TRUE(list.Open(file));
-    std::string name;
-    while (list.Next()) {
-      if (list.GetValue("<name>", &name) && name == removed) list.RemoveCurrentBlock();
-    }
-    EXPECT_TRUE(list.Close());
-  }
+  Remove(file, {"b", "a"});
   EXPECT_EQ(testing_support::ReadFileBytes(file), "<list>\r\n\t<file><name>c</name></file>\r\n</list>\r\n");
 
   std::filesystem::path closing = Write("<files><file><name>a</name></file><file><name>b</name></file></files>");
-  for (const char* removed : {"b", "a"}) {
-    UpdateListFile list;
-    ASSERT_TRUE(list.Open(closing));
-    std::string name;
-    while (list.Next()) {
-      if (list.GetValue("<name>", &name) && name == removed) list.RemoveCurrentBlock();
-    }
-    EXPECT_TRUE(list.Close());
-  }
+  Remove(closing, {"b", "a"});
   EXPECT_EQ(testing_support::ReadFileBytes(closing), "<files></files>");
 
   UpdateListFile missing;
