@@ -11,6 +11,9 @@ int main() {
   ::signal(SIGPIPE, SIG_IGN);
   launcher::LauncherIdentity identity;
   identity.program_folder = platform::ProgramFolder();
+  // Copies are counted by the name this executable has, so a copy under
+  // another name (a test's) never meets the installed one.
+  if (auto program = platform::ProgramFile(); !program.empty()) identity.image_name = program.filename().string();
   launcher::CUpdateUIApp app(identity);
   app.InitInstance();
   return 0;

@@ -287,17 +287,28 @@ TEST_F(TimedRequestTest, AnOutputFileReceivesTheBodyInPlaceOfWhatItHeld) {
   EXPECT_FALSE(unwritable.busy());
 }
 
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A port of 127.0.0.1 that refuses connections while this lives: bound, so
+// that no other test's server can take it, but not listening.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 int RunAndGetError(const TimedRequestOptions& options) {
   TimedRequest request;
@@ -311,6 +322,7 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
   RawServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a part");
   RawServer odd_status("HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok");
   RawServer silent("", false);
+  RefusingPort refusing;
   struct Case {
     std::string name;
     std::string url;
@@ -321,7 +333,7 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
       {"empty", "", 0, kMalformedUrl},
       {"no scheme separator", "http//127.0.0.1/", 0, kMalformedUrl},
       {"ftp", "ftp://127.0.0.1/file", 0, kUnsupportedScheme},
-      {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 0, kCannotConnect},
+      {"nobody listens", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/", 0, kCannotConnect},
       {"connection closed before the announced length", cut_short.Url("/"), 0, kConnectionAborted},
       {"status is not a number", odd_status.Url("/"), 0, kStatusNotANumber},
       {"no answer to the handshake in time", "https://127.0.0.1:" + std::to_string(silent.port()) + "/", 200,

@@ -22,7 +22,8 @@ inline constexpr char kClientLoginWindowTitle[] = "泓澈会员登录";
 inline constexpr uint32_t kClientComeForwardMessage = 2034;
 
 // Who the launcher is: its folder and its executable's file name (the name
-// other copies are counted by and that an update never ends).
+// other copies are counted by, that an update never ends and that log-on
+// starts); the program takes both from its own executable.
 struct LauncherIdentity {
   std::filesystem::path program_folder;
   std::string image_name = "Wakestone";

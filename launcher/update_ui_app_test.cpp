@@ -88,11 +88,15 @@ TEST_F(SingleInstanceTest, TwoRunningCopiesWithoutTheMutexStillKeepAThirdOut) {
   EXPECT_TRUE(second.CheckSingleInstance());
 }
 
+// The program runs under a name of this test's own: it counts the copies of
+// itself by its executable's name, and other tests run programs named as the
+// installed launcher.
 TEST(WakestoneTest, TheProgramStartsTheClientInstallsTheUpdateAndRegistersForLogOn) {
   testing_support::TestHome home;
   std::filesystem::path folder = home.root() / "client";
   std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(WAKESTONE_PROGRAM, folder / "Wakestone");
+  const std::string launcher_name = "Wakestone-" + std::to_string(::getpid());
+  std::filesystem::copy_file(WAKESTONE_PROGRAM, folder / launcher_name);
   std::filesystem::copy_file(GANTRIX_STANDIN, folder / kClientImageName);
   browser_testing::LocalServer server;
   server.Page("/home", "home");
@@ -112,16 +116,28 @@ TEST(WakestoneTest, TheProgramStartsTheClientInstallsTheUpdateAndRegistersForLog
   std::filesystem::path log = home.root() / "client.log";
   ScopedEnvironment log_setting("GANTRIX_LOG", log.string());
 
-  pid_t wakestone = platform::StartProgram(folder / "Wakestone");
+  // Two programs under the installed launcher's name, as other tests run
+  // them, would keep out a copy that counted that name.
+  std::filesystem::path others = home.root() / "others";
+  for (const char* other : {"one", "two"})
+    platform::StartProgram(launcher_testing::InstallProgram(others / other, "Wakestone"), {"60"});
+
+  pid_t wakestone = platform::StartProgram(folder / launcher_name);
   ASSERT_GT(wakestone, 0);
   EXPECT_TRUE(launcher_testing::WaitForFile(folder / "readme.txt"));
   EXPECT_GE(WaitForLine(log, "started"), 1);
-  EXPECT_TRUE(launcher_testing::WaitForFile(home.config() / "autostart" / "Kestrin.desktop"));
+  std::filesystem::path autostart = home.config() / "autostart" / "Kestrin.desktop";
+  EXPECT_TRUE(launcher_testing::WaitForFile(autostart));
   EXPECT_EQ(testing_support::ReadFileBytes(folder / "readme.txt"), "hello");
+  EXPECT_NE(testing_support::ReadFileBytes(autostart).find("\nExec=\"" + (folder / launcher_name).string() + "\"\n"),
+            std::string::npos);
 
   ::kill(wakestone, SIGKILL);
   ::waitpid(wakestone, nullptr, 0);
   platform::EndProcessesByImageName(kClientImageName, folder);
+  platform::EndProcessesByImageName("Wakestone", others);
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
 }
 
 }  // namespace

@@ -78,10 +78,16 @@ std::filesystem::path RuntimeFolder() {
   return IsPrivateFolderOfOurs(own) ? own : std::filesystem::path();
 }
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ProgramFile() {
   std::error_code error;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::current_path(error) : exe.parent_path();
+  return error ? std::filesystem::path() : exe;
+}
+
+std::filesystem::path ProgramFolder() {
+  auto exe = ProgramFile();
+  std::error_code error;
+  return exe.empty() ? std::filesystem::current_path(error) : exe.parent_path();
 }
 
 }  // namespace platform

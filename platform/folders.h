@@ -30,6 +30,10 @@ std::filesystem::path PrivateTempFolder();
 // had safely.
 std::filesystem::path RuntimeFolder();
 
+// The running executable, through /proc/self/exe; empty when that cannot
+// be read.
+std::filesystem::path ProgramFile();
+
 // The folder of the running executable, through /proc/self/exe.
 std::filesystem::path ProgramFolder();
 

@@ -41,6 +41,7 @@ TEST(Folders, PrivateTempFolderIsOursAndStable) {
 
 TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
   EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "platform_tests"));
+  EXPECT_EQ(ProgramFile(), ProgramFolder() / "platform_tests");
 }
 
 }  // namespace
