@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "kit/on_screen/screen_fixture.h"
 #include "platform/window_directory.h"
 #include "testing/message_box_recorder.h"
 #include "testing/test_home.h"
 #include "tools/common/tool_language.h"
+#include "tools/common/tool_screen_test_support.h"
 #include "tools/sumvane/sumvane_dialog.h"
 
 namespace sumvane {
@@ -14,48 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Column(GtkTreeView* view, int column) {
-  std::vector<std::string> cells;
-  GtkTreeModel* model = gtk_tree_view_get_model(view);
-  GtkTreeIter iter;
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &iter, column, &text, -1);
-    cells.emplace_back(text != nullptr ? text : "");
-    g_free(text);
-  }
-  return cells;
-}
-
-bool Mapped(GtkWidget* widget) { return gtk_widget_get_mapped(widget); }
-
-// The window's place on the screen.
-DuiLib::RECT ScreenRect(GtkWindow* window) {
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
-  return DuiLib::RECT{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
-}
-
-// Saves the window for a person to look at when KIT_SCREENSHOTS names a folder.
-void KeepScreenshot(GtkWindow* window, const std::string& name) {
-  kit_screen::Settle();
-  kit_screen::KeepScreenshot(ScreenRect(window), name);
-}
-
-// Clicks the middle of a widget with real input.
-void ClickWidget(GtkWidget* widget, int button = 1, int dy = 0) {
-  GtkAllocation box;
-  gtk_widget_get_allocation(widget, &box);
-  gint x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  // Widgets without their own window are placed relative to their parent's.
-  if (!gtk_widget_get_has_window(widget)) {
-    x += box.x;
-    y += box.y;
-  }
-  kit_screen::Xdotool({"mousemove", std::to_string(x + box.width / 2), std::to_string(y + box.height / 2 + dy),
-                       "click", std::to_string(button)});
-}
+using tools_screen::ClickWidget;
+using tools_screen::Column;
+using tools_screen::KeepScreenshot;
+using tools_screen::Mapped;
 
 TEST(Sumvane, TheWholeWindowHashesDroppedFilesAndTypedText) {
   testing_support::TestHome home;

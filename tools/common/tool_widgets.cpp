@@ -1,0 +1,26 @@
+#include "tools/common/tool_widgets.h"
+
+namespace tools {
+
+GtkWidget* NamedWidget(GtkWidget* widget, const char* name) {
+  gtk_widget_set_name(widget, name);
+  return widget;
+}
+
+GtkWidget* ToolButton(const char* label, const char* name, std::function<void()> on_click) {
+  GtkWidget* button = NamedWidget(gtk_button_new_with_label(label), name);
+  g_signal_connect_data(
+      button, "clicked",
+      G_CALLBACK(+[](GtkButton*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
+      new std::function<void()>(std::move(on_click)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags{});
+  return button;
+}
+
+GtkWidget* FieldLabel(const char* text) {
+  GtkWidget* label = gtk_label_new(text);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  return label;
+}
+
+}  // namespace tools
