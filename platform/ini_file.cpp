@@ -47,10 +47,11 @@ constexpr size_t kMostIniBytes = 16 << 20;
 bool IsSingleLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
 
 // A name that reads back as itself: a section or key name cannot hold a line
-// break, "=" or "]", nor start with "[" or ";".
+// break, "=" or "]", nor start with "[" or ";", nor have white space around
+// it (names are read trimmed).
 bool IsWritableName(std::string_view name) {
-  return !Trim(name).empty() && IsSingleLine(name) && name.find_first_of("=]") == std::string_view::npos &&
-         name.front() != '[' && name.front() != ';';
+  return !name.empty() && Trim(name) == name && IsSingleLine(name) &&
+         name.find_first_of("=]") == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
 // The lines of one file, with the places of its sections and keys.

@@ -33,7 +33,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int fal
 
 // Sets section/key to value, creating the file, section or key as needed.
 // Refuses (false, file untouched) a value with a line break and a name that
-// would not read back as itself.
+// would not read back as itself: empty, with white space around it, with a
+// line break, "=" or "]", or starting with "[" or ";".
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const IniPath& file);
 

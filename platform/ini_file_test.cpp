@@ -132,6 +132,20 @@ TEST_F(IniFileTest, RefusesTextThatWouldChangeTheFileStructure) {
   EXPECT_EQ(ReadFileBytes(file), "[s]\nk=v\n");
 }
 
+// A name with white space around it would be read back trimmed: it would never
+// match itself, and every further write would add another copy of its section.
+TEST_F(IniFileTest, RefusesNamesWithOuterWhiteSpace) {
+  WriteFileBytes(file, "[s]\nk=v\n");
+  for (const char* name : {" t", "t ", "\tt", " s "}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(WritePrivateProfileString(name, "k", "v", file));
+    EXPECT_FALSE(WritePrivateProfileString("s", name, "v", file));
+  }
+  EXPECT_EQ(ReadFileBytes(file), "[s]\nk=v\n");
+  EXPECT_TRUE(WritePrivateProfileString("a b", "c d", "v", file));
+  EXPECT_EQ(GetPrivateProfileString("A B", "C D", "", 64, file), "v");
+}
+
 TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
   EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", home.root() / "no/such/folder/x.ini"));
 }
