@@ -49,7 +49,7 @@ bool TabControl::InsertTab(int index, DuiLib::CControlUI* page, std::string_view
   OnAfterAddTab(index);
   if (GetCount() == 1) {
     OnBeforeSelectTab(0);
-    SelectTab(0);
+    ShowTab(0);
     current_index_ = 0;
     OnAfterSelectTab(0);
   }
@@ -74,13 +74,17 @@ bool TabControl::RemoveTab(int index) {
 bool TabControl::SelectTab(int index) {
   if (!IsValidIndex(index)) return false;
   OnBeforeSelectTab(index);
-  for (int i = 0; i < GetCount(); ++i) {
-    if (DuiLib::COptionUI* option = GetTitleItem(i)->title_option()) option->Selected(i == index, false);
-  }
-  if (!tabs_->SelectItem(index)) return false;
+  if (!ShowTab(index)) return false;
   current_index_ = index;
   OnAfterSelectTab(index);
   return true;
+}
+
+bool TabControl::ShowTab(int index) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (DuiLib::COptionUI* option = GetTitleItem(i)->title_option()) option->Selected(i == index, false);
+  }
+  return tabs_->SelectItem(index);
 }
 
 void TabControl::SetTabTitle(int index, std::string_view text) {

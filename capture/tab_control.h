@@ -67,6 +67,8 @@ class TabControl : public DuiLib::CChildLayoutUI {
   int current_index_ = 0;
 
  private:
+  // Marks the tab's title and shows its page, without the select hooks.
+  bool ShowTab(int index);
   bool OnTitleNotify(void* param);
 };
 

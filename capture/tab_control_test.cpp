@@ -173,5 +173,40 @@ TEST_F(TabStrip, TitlesFollowTheirTabs) {
   EXPECT_EQ(tabs_->GetFirstTabTitle(), "");
 }
 
+// The strip's hooks in the order they run.
+class HookRecordingStrip : public TabControl {
+ public:
+  std::vector<std::string> hooks;
+
+ protected:
+  void OnBeforeAddTab(int index) override { Record("before add", index); }
+  void OnAfterAddTab(int index) override { Record("after add", index); }
+  void OnBeforeRemoveTab(int index) override { Record("before remove", index); }
+  void OnTabRemoved(int index) override { Record("removed", index); }
+  void OnBeforeSelectTab(int index) override { Record("before select", index); }
+  void OnAfterSelectTab(int index) override { Record("after select", index); }
+
+ private:
+  void Record(const char* what, int index) { hooks.push_back(what + (" " + std::to_string(index))); }
+};
+
+TEST(TabStripHooks, EachChangeRunsItsHooksOnce) {
+  capture_testing::UseProgramSkin();
+  DuiLib::CPaintManagerUI manager;
+  auto* strip = new HookRecordingStrip;
+  ASSERT_TRUE(manager.AttachDialog(strip));
+  ASSERT_TRUE(strip->InsertTab(0, new DuiLib::CControlUI, "a"));
+  EXPECT_EQ(strip->hooks, (std::vector<std::string>{"before add 0", "after add 0", "before select 0",
+                                                    "after select 0"}));
+  strip->hooks.clear();
+  ASSERT_TRUE(strip->InsertTab(1, new DuiLib::CControlUI, "b"));
+  ASSERT_TRUE(strip->SelectTab(1));
+  ASSERT_TRUE(strip->RemoveTab(1));
+  EXPECT_EQ(strip->hooks, (std::vector<std::string>{"before add 1", "after add 1", "before select 1",
+                                                    "after select 1", "before remove 1", "removed 1",
+                                                    "before select 0", "after select 0"}));
+  EXPECT_EQ(strip->GetCurrentIndex(), 0);
+}
+
 }  // namespace
 }  // namespace capture
