@@ -87,15 +87,18 @@ std::string ConvertItem(DataControlCenter& hub, DataItem& item, const std::files
 
 // The file's bytes, which fstat said are size; a file that is not that
 // size when read (changed meanwhile) counts as unreadable. Nothing on a read
-// error.
+// error, also when it comes at once, where an empty file would end.
 std::unique_ptr<char[]> ReadWholeFile(int fd, size_t size) {
   auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
   size_t done = 0;
   while (done < size + 1) {
     const ssize_t got = read(fd, bytes.get() + done, size + 1 - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) std::perror("Read error");
-    if (got <= 0) break;
+    if (got < 0) {
+      std::perror("Read error");
+      return nullptr;
+    }
+    if (got == 0) break;
     done += static_cast<size_t>(got);
   }
   return done == size ? std::move(bytes) : nullptr;

@@ -190,6 +190,41 @@ TEST(ResultWire, AcceptsWhatTheSchemaAcceptsAndNothingElse) {
   EXPECT_GT(accepted, 0);
 }
 
+// Tags written in more bytes than they need, or not ending, or naming field
+// 0: each is accepted exactly when the schema's own classes accept it.
+TEST(ResultWire, AcceptsTheTagFormsTheSchemaAccepts) {
+  const std::string valid = FilledCollection().SerializeAsString();
+  const std::pair<const char*, std::string> tags[] = {
+      {"two bytes", std::string("\x98\x06", 2)},  // field 99, varint
+      {"five bytes", std::string("\x98\x86\x80\x80\x00", 5)},
+      {"five bytes, high bits", std::string("\x98\x86\x80\x80\x70", 5)},
+      {"six bytes", std::string("\x98\x86\x80\x80\x80\x00", 6)},
+      {"ten bytes", std::string("\x98\x86\x80\x80\x80\x80\x80\x80\x80\x00", 10)},
+      {"never ends", std::string("\x98\x86\x80\x80\x80\x80\x80\x80\x80\x80\x80", 11)},
+      {"field 0", std::string("\x00", 1)},
+      {"field 0, varint", std::string("\x80\x00", 2)},
+      {"field 0, wire 1", std::string("\x01", 1)},
+  };
+  for (const auto& [name, tag] : tags) {
+    for (const std::string& bytes : {tag + std::string("\x05", 1) + valid, valid + tag + std::string("\x05", 1)}) {
+      Kestrin::pbFerroluxResultDataCollection schema;
+      std::vector<ResultFileItem> items;
+      EXPECT_EQ(DecodeResultCollection(bytes, items), schema.ParseFromString(bytes)) << name;
+    }
+  }
+}
+
+// The title is the item's own text, not a record text: it comes back whole.
+TEST(ResultWire, LongTitleComesBackWhole) {
+  DataItem item;
+  item.title = std::string(70000, 't') + "标题";
+  item.pages.push_back(std::make_shared<PageElement2>());
+  std::vector<ResultFileItem> items;
+  ASSERT_TRUE(DecodeResultCollection(EncodeResultCollection(item), items));
+  EXPECT_EQ(items[0].title.size(), item.title.size());
+  EXPECT_TRUE(items[0].title == item.title);
+}
+
 class ResultFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -377,11 +412,13 @@ TEST_F(ResultFileTest, BadFilesAddNothingAndSayWhy) {
   ASSERT_EQ(truncate((folder / "huge.lxr").c_str(), kMaxDataFileBytes + 1), 0);
   std::filesystem::create_directories(folder / "folder.lxr");
   ASSERT_EQ(mkfifo((folder / "fifo.lxr").c_str(), 0600), 0);
+  // A regular file of size 0 whose read fails: memory at address 0.
+  std::filesystem::create_symlink("/proc/self/mem", folder / "unreadable.lxr");
 
   const std::pair<const char*, const char*> cases[] = {
       {"missing.lxr", "找不到数据文件！"}, {"truncated.lxr", "打开数据失败！"}, {"garbage.lxr", "打开数据失败！"},
       {"huge.lxr", "打开数据失败！"},      {"folder.lxr", "打开数据失败！"},
-      {"fifo.lxr", "打开数据失败！"},
+      {"fifo.lxr", "打开数据失败！"},      {"unreadable.lxr", "打开数据失败！"},
   };
   const size_t count = hub.items().size();
   for (const auto& [name, text] : cases) {

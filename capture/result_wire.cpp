@@ -181,7 +181,7 @@ void VisitFields(Record& record, Visitor& visitor) {
   visitor.UInt32(1, record.data_type);
   visitor.UInt32(2, record.run_time);
   visitor.UInt32(3, record.task_id);
-  visitor.Text(4, record.title);
+  visitor.WholeText(4, record.title);
   visitor.UInt32(5, record.state_code);
   visitor.Repeated(6, record.pages);
 }
@@ -228,7 +228,7 @@ void VisitFields(const ItemView& item, Visitor& visitor) {
   visitor.UInt32(1, item.data_type);
   visitor.UInt32(2, item.run_time);
   visitor.UInt32(3, item.task_id);
-  visitor.Text(4, *item.title);
+  visitor.WholeText(4, *item.title);
   visitor.UInt32(5, item.state_code);
   visitor.Repeated(6, item.pages);
 }
@@ -278,6 +278,7 @@ class SizeCounter {
     Delimited(number, capture::FixedText(field).size());
   }
   void Text(int number, const std::string& text) { Delimited(number, text.size()); }
+  void WholeText(int number, const std::string& text) { Delimited(number, text.size()); }
   template <typename Sub>
   void Message(int number, const Sub& sub) {
     Delimited(number, SizeOf(sub));
@@ -334,6 +335,7 @@ class FieldWriter {
     Bytes(number, capture::FixedText(field));
   }
   void Text(int number, const std::string& text) { Bytes(number, text); }
+  void WholeText(int number, const std::string& text) { Bytes(number, text); }
   template <typename Sub>
   void Message(int number, const Sub& sub) {
     SizedMessage(number, sub, SizeOf(sub));
@@ -438,6 +440,11 @@ class FieldReader {
   }
   void Text(int number, std::string& field) {
     if (Takes(number, kLengthDelimited)) ok_ = ReadText(field);
+    if (ok_ && field.size() > kMaxRecordTextBytes) field = RecordText(std::string_view(field));
+  }
+  // A text that is no record's field (the item's title): kept whole.
+  void WholeText(int number, std::string& field) {
+    if (Takes(number, kLengthDelimited)) ok_ = ReadText(field);
   }
   template <typename Sub>
   void Message(int number, Sub& sub) {
@@ -469,10 +476,7 @@ class FieldReader {
   }
   bool ReadText(std::string& field) {
     uint32_t length = 0;
-    if (!in_.ReadVarint32(&length) || length > INT_MAX || !in_.ReadString(&field, static_cast<int>(length)))
-      return false;
-    if (field.size() > kMaxRecordTextBytes) field = RecordText(std::string_view(field));
-    return true;
+    return in_.ReadVarint32(&length) && length <= INT_MAX && in_.ReadString(&field, static_cast<int>(length));
   }
   // Only the head of a long text can be kept; enough of it is read to cut it
   // on a character boundary, and the rest is skipped.
@@ -495,11 +499,28 @@ class FieldReader {
   bool ok_ = true;
 };
 
+enum class TagRead { kTag, kEnd, kMalformed };
+
+// The next tag as the schema's generated classes read one: at most five
+// bytes, the bits beyond 32 dropped; a longer or unfinished tag, and one of
+// field number 0, is malformed. kEnd where the message's bytes end.
+TagRead ReadTagAsTheSchemaDoes(CodedInputStream& in, uint32_t* tag) {
+  *tag = 0;
+  for (int i = 0; i < 5; ++i) {
+    uint8_t byte = 0;
+    if (!in.ReadRaw(&byte, 1)) return i == 0 ? TagRead::kEnd : TagRead::kMalformed;
+    *tag |= static_cast<uint32_t>(byte & 0x7f) << (7 * i);
+    if (byte < 0x80) return (*tag >> 3) == 0 ? TagRead::kMalformed : TagRead::kTag;
+  }
+  return TagRead::kMalformed;
+}
+
 template <typename Record>
 bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget) {
   for (;;) {
-    const uint32_t tag = in.ReadTag();
-    if (tag == 0) return in.ConsumedEntireMessage();
+    uint32_t tag = 0;
+    const TagRead read = ReadTagAsTheSchemaDoes(in, &tag);
+    if (read != TagRead::kTag) return read == TagRead::kEnd;
     FieldReader reader(in, tag, budget);
     VisitFields(record, reader);
     if (reader.handled()) {
