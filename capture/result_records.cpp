@@ -11,6 +11,13 @@ namespace {
 
 std::string_view TextOrEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
+// A dotted IPv4 address in network byte order; 0 (no address) for anything
+// else, an IPv6 address or an empty text included.
+uint32_t IPv4AddressNumber(const char* text) {
+  in_addr address{};
+  return text != nullptr && inet_pton(AF_INET, text, &address) == 1 ? address.s_addr : 0;
+}
+
 }  // namespace
 
 void SetFixedText(char* field, size_t capacity, std::string_view text) {
@@ -41,8 +48,7 @@ void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail
   detail.m_lWaitTime = element.wait_time;
   detail.m_lRecvSpendTime = element.receive_time;
   detail.m_ulElementStartTime = static_cast<uint32_t>(element.start_time);
-  // inet_addr's reading: an address that does not parse gives all ones.
-  detail.m_ulDNSIP = element.server_ip ? inet_addr(element.server_ip) : 0;
+  detail.m_ulDNSIP = IPv4AddressNumber(element.server_ip);
   detail.m_ulDownloadSize = static_cast<uint32_t>(element.download_size);
   SetFixedText(detail.m_szFileType, TextOrEmpty(element.file_type));
   SetFixedText(detail.m_szRequestType, "");

@@ -48,6 +48,23 @@ TEST(ResultRecords, ElementToDetailAndBack) {
   EXPECT_EQ(back.record().receive_time, 7);
 }
 
+// Only an IPv4 address is stored; anything else is no address (0), never
+// the all-ones of a failed inet_addr.
+TEST(ResultRecords, ServerAddressIsStoredOnlyWhenItIsIPv4) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"127.0.0.1", 0x0100007fu}, {"", 0}, {"::1", 0}, {"[2001:db8::1]", 0}, {"localhost", 0},
+      {"255.255.255.255", 0xffffffffu}, {"1.2.3.4.5", 0},
+  };
+  for (const auto& [text, stored] : cases) {
+    Delivery element(1, "http://a/", "200");
+    element.ip = text;
+    element.Point();
+    tagHttpDetailInfo detail;
+    ElementToDetail(element.record, detail);
+    EXPECT_EQ(detail.m_ulDNSIP, stored) << text;
+  }
+}
+
 TEST(ResultRecords, DetailToHookElementEdges) {
   tagHttpDetailInfo detail;
   detail.m_pURL = "u";
