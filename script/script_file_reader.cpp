@@ -390,11 +390,17 @@ std::string Utf8ToAnsi(std::string_view bytes) {
 }
 
 bool ReadScriptFileText(const std::filesystem::path& path, std::string* text) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Non-blocking, so that nothing in the file's place can hang the open; what
+  // is not a regular file is then refused.
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  std::string bytes;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) > kMaxScriptFileBytes) {
+    close(fd);
+    return false;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   bool ok = true;
   for (;;) {
@@ -406,6 +412,11 @@ bool ReadScriptFileText(const std::filesystem::path& path, std::string* text) {
       break;
     }
     bytes.append(buffer, static_cast<size_t>(got));
+    // A file that grew meanwhile is cut where the limit is.
+    if (bytes.size() >= kMaxScriptFileBytes) {
+      bytes.resize(kMaxScriptFileBytes);
+      break;
+    }
   }
   close(fd);
   if (!ok) return false;

@@ -9,6 +9,7 @@
 // whole parse. Numbers read like atoi but saturate instead of overflowing.
 // Any thread; the script manager calls it on the window thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,9 +19,14 @@
 
 namespace script_manager {
 
+// The largest script file read.
+inline constexpr uintmax_t kMaxScriptFileBytes = uintmax_t{64} << 20;
+
 // The file's bytes up to the first zero byte, as UTF-8 with every invalid
 // sequence replaced by U+FFFD. The file is opened for reading and writing,
-// so a file the user may not write is refused like a missing one.
+// so a file the user may not write is refused like a missing one; so is
+// anything but a regular file (a FIFO is never waited on) and a file over
+// kMaxScriptFileBytes.
 bool ReadScriptFileText(const std::filesystem::path& path, std::string* text);
 
 // The bytes up to the first zero as valid UTF-8, each invalid sequence

@@ -275,6 +275,26 @@ TEST_F(ScriptFileReaderTest, AnUnreadableFileKeepsTheScriptAndABrokenOneDropsIt)
   EXPECT_EQ(manager.GetScriptDocument(), nullptr);
 }
 
+// Only a regular file of a bounded size is read: a FIFO in a script's place
+// must not block the window thread, nor a huge file take its memory.
+TEST_F(ScriptFileReaderTest, RefusesWhatIsNotARegularFileOfBoundedSize) {
+  const std::filesystem::path fifo = home.root() / "fifo.ksx";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path huge = home.root() / "huge.ksx";
+  WriteFileBytes(huge, "<transaction/>");
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxScriptFileBytes) + 1), 0);
+  const std::filesystem::path largest = home.root() / "largest.ksx";
+  WriteFileBytes(largest, "<transaction/>");
+  ASSERT_EQ(truncate(largest.c_str(), static_cast<off_t>(kMaxScriptFileBytes)), 0);
+
+  std::string text = "unchanged";
+  EXPECT_FALSE(ReadScriptFileText(fifo, &text));
+  EXPECT_FALSE(ReadScriptFileText(huge, &text));
+  EXPECT_EQ(text, "unchanged");
+  EXPECT_TRUE(ReadScriptFileText(largest, &text));
+  EXPECT_EQ(text, "<transaction/>");
+}
+
 // A view that still refers into the document it was built from whenever it
 // is told about a load or an unload, as a tree of nodes would.
 class TreeLikeView : public RecordingView {
