@@ -1,7 +1,9 @@
 #include "script/macro.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace utils {
@@ -16,7 +18,14 @@ class SystemMacroSource : public MacroSource {
     localtime_r(&now, &local);
     return local;
   }
-  uint64_t PerformanceCounter() override { return ReadClock(CLOCK_MONOTONIC, 1); }
+  uint64_t RandomNumber() override {
+    // One generator for the process, seeded once: two draws in a row are
+    // independent, as two readings of a clock are not.
+    static std::mutex lock;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::lock_guard guard(lock);
+    return generator();
+  }
   uint64_t TickCount() override { return ReadClock(CLOCK_BOOTTIME, 1000000); }
 
  private:
@@ -328,7 +337,7 @@ std::string CMacro::EvalRandomMacro() {
   if (!low || !high) return {};
   if (*low > *high) std::swap(low, high);
   const uint64_t range = static_cast<uint64_t>(int64_t{*high} - int64_t{*low}) + 1;
-  const int64_t value = int64_t{*low} + static_cast<int64_t>(source_->PerformanceCounter() % range);
+  const int64_t value = int64_t{*low} + static_cast<int64_t>(source_->RandomNumber() % range);
   return std::to_string(value);
 }
 

@@ -5,7 +5,7 @@
 // stands for a literal "$" inside an argument. A piece that is not a whole
 // macro gives the empty text; no macro ever reports an error.
 //
-// The clock and the two counters come from a MacroSource, so that tests
+// The clock, the random numbers and the tick counter come from a MacroSource, so that tests
 // can fix them; the default source reads the system. One CMacro per
 // expansion, on the window thread.
 
@@ -23,13 +23,15 @@ class MacroSource {
   virtual ~MacroSource() = default;
   // The local date and time now, to the second.
   virtual std::tm LocalNow() = 0;
-  // A fast-moving counter; RANDOM takes it modulo its range.
-  virtual uint64_t PerformanceCounter() = 0;
+  // A uniformly distributed 64-bit number, independent of the ones before;
+  // RANDOM takes it modulo its range.
+  virtual uint64_t RandomNumber() = 0;
   // Milliseconds since the system started; SELECT takes it modulo its items.
   virtual uint64_t TickCount() = 0;
 };
 
-// The system clock and the monotonic clock.
+// The system clock, a random generator seeded once per process, and the
+// time since the system started.
 std::unique_ptr<MacroSource> MakeSystemMacroSource();
 
 class IDeleteable {

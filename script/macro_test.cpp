@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace utils {
 namespace {
 
@@ -19,7 +22,7 @@ class FixedSource : public MacroSource {
     now.tm_wday = 2;
     return now;
   }
-  uint64_t PerformanceCounter() override { return counter; }
+  uint64_t RandomNumber() override { return counter; }
   uint64_t TickCount() override { return ticks; }
 
   uint64_t counter = 0;
@@ -134,6 +137,26 @@ TEST(MacroTest, MacroTextIsWhatExpandsToSomethingNewAndNonEmpty) {
   EXPECT_FALSE(macro.IsMacroText("$STRING()"));
   EXPECT_FALSE(macro.IsMacroText("$STRING($STRING)"));
   EXPECT_FALSE(macro.IsMacroText("$RANDOM(1,9) x"));
+}
+
+// Two RANDOMs of one value are independent draws: over many values every
+// pair of digits turns up, and each digit about as often as the others.
+TEST(MacroTest, SystemRandomsAreUncorrelatedAndEven) {
+  constexpr int kRuns = 20000;
+  std::set<std::string> pairs;
+  std::map<char, int> firsts;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string value = CMacro().ExpandMacroText("$RANDOM(1,9)$RANDOM(1,9)");
+    ASSERT_EQ(value.size(), 2u) << value;
+    pairs.insert(value);
+    ++firsts[value[0]];
+  }
+  EXPECT_EQ(pairs.size(), 81u);
+  ASSERT_EQ(firsts.size(), 9u);
+  for (const auto& [digit, count] : firsts) {
+    EXPECT_GT(count, kRuns / 9 * 8 / 10) << digit;
+    EXPECT_LT(count, kRuns / 9 * 12 / 10) << digit;
+  }
 }
 
 TEST(MacroTest, SystemSourceGivesARandomDigitAndTodaysYear) {
