@@ -41,14 +41,18 @@ class IReplayTabBrowser {
 
 class IReplayPlayer {
  public:
+  // Computes a completed document's frame path ("T(FRAME[0])" for the
+  // top-level one) in a fresh snapshot of its tab, or nothing when it cannot
+  // (the document or its tab is gone).
+  using FramePath = std::function<std::optional<std::string>()>;
+
   virtual ~IReplayPlayer() = default;
   // A document of the tab (its top-level one or a frame's) has completed.
-  // frame_path computes that document's frame path ("T(FRAME[0])" for the
-  // top-level one), or nothing when it cannot; it is called only when a
-  // pending "PageLoad" action waits on this tab. The player may end its
-  // replay here, and its owner may delete it before this returns.
-  virtual void OnReplayDocumentLoaded(int tab,
-                                      const std::function<std::optional<std::string>()>& frame_path) = 0;
+  // The player calls frame_path only for a "PageLoad" action that waits on
+  // this tab, now or when such an action is played later, and may keep it
+  // while the replay runs. The player may end its replay here, and its
+  // owner may delete it before this returns.
+  virtual void OnReplayDocumentLoaded(int tab, const FramePath& frame_path) = 0;
 };
 
 }  // namespace capture

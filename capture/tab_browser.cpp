@@ -113,7 +113,7 @@ void TabBrowser::OnPageLoaded(const std::string& address, int tab, const browser
     // The listener may have removed the tab.
     page = GetTabBrowserControl(tab);
   }
-  if (player_ == nullptr || pending_page_load_ == nullptr || page == nullptr) return;
+  if (player_ == nullptr || page == nullptr) return;
   FramePathSource source = frame_path_source_;
   const std::string frame_id = frame.frame_id;
   player_->OnReplayDocumentLoaded(tab, [this, source, tab, frame_id]() -> std::optional<std::string> {

@@ -12,6 +12,15 @@ namespace {
 // A negative wait read from a file would become a timer of weeks.
 uint32_t TimerInterval(int milliseconds) { return static_cast<uint32_t>(std::max(milliseconds, 0)); }
 
+// Whether the completed document is the one the "PageLoad" action names:
+// its tab, and its frame path compared exactly.
+bool IsAwaitedDocument(const CAction& action, int tab, const capture::IReplayPlayer::FramePath& frame_path) {
+  const ActionLocator* locator = action.GetActionLocator();
+  if (locator == nullptr || locator->window() != tab) return false;
+  const std::optional<std::string> path = frame_path();
+  return path && *path == locator->GetLocatorFrame();
+}
+
 }  // namespace
 
 Player::Player(WindowTimers* timers) : Alertable(timers) {}
@@ -29,6 +38,7 @@ bool Player::StartReplay(capture::IReplayTabBrowser* browser, CScriptManager* ma
   previous_listener_ = browser_->SetBrowserListener(this);
   CreateTimerWindow();
   manager_->ResetReplayCursor();
+  completed_documents_.clear();
   PlayNextAction();
   return true;  // the replay may have ended, and this Player be gone
 }
@@ -55,12 +65,20 @@ Player::Outcome Player::PlayAction() {
     current_action_->SplitKeyEventAction(&key_queue_);
     return PlayQueuedAction();
   }
+  // Only the documents of this navigation count for the waits that follow.
+  if (type == ScriptVocabulary::kNavigate) completed_documents_.clear();
   std::weak_ptr<bool> alive = life_;
   const bool ok = browser_->DispatchReplayAction(current_action_);
   if (alive.expired() || !running_) return Outcome::kEnded;
   // A "PageLoad" action never fails: it waits for its document or its
-  // timeout, whichever comes first.
-  if (type == ScriptVocabulary::kPageLoad) return WaitFor(current_action_->GetActionTimeout());
+  // timeout, whichever comes first; a document that has already completed
+  // ends it at once.
+  if (type == ScriptVocabulary::kPageLoad) {
+    if (!TakeRememberedDocument(*current_action_)) return WaitFor(current_action_->GetActionTimeout());
+    browser_->SetPendingPageLoadAction(nullptr);
+    manager_->SetReplayActionResult(true);
+    return Outcome::kNextAction;
+  }
   if (!ok) {
     manager_->SetReplayActionResult(false);
     EndReplay(kReplayFailed);
@@ -109,21 +127,40 @@ void Player::OnTimer(unsigned /*id*/) {
   if (PlayQueuedAction() == Outcome::kNextAction) PlayNextAction();
 }
 
-void Player::OnReplayDocumentLoaded(int tab, const std::function<std::optional<std::string>()>& frame_path) {
+void Player::OnReplayDocumentLoaded(int tab, const FramePath& frame_path) {
   if (!running_) return;
   CAction* pending = browser_->GetPendingPageLoadAction();
-  if (pending == nullptr) return;
-  const ActionLocator* locator = pending->GetActionLocator();
-  if (locator == nullptr || locator->window() != tab) return;
-  const std::optional<std::string> path = frame_path();
-  if (!path || *path != locator->GetLocatorFrame()) return;
+  if (pending == nullptr || !IsAwaitedDocument(*pending, tab, frame_path)) {
+    RememberDocument(tab, frame_path);
+    return;
+  }
   // Cleared before playing on: the actions that follow at once may
   // dispatch the next "PageLoad" action, which must stay pending.
   browser_->SetPendingPageLoadAction(nullptr);
-  if (pending != current_action_) return;
+  if (pending != current_action_) {
+    // Its wait is over already; the document may still end a later one.
+    RememberDocument(tab, frame_path);
+    return;
+  }
   KillWaitTimer();
   manager_->SetReplayActionResult(true);
   PlayNextAction();
+}
+
+void Player::RememberDocument(int tab, const FramePath& frame_path) {
+  if (completed_documents_.size() >= kMaxRememberedDocuments)
+    completed_documents_.erase(completed_documents_.begin());
+  completed_documents_.push_back({tab, frame_path});
+}
+
+bool Player::TakeRememberedDocument(const CAction& action) {
+  for (auto document = completed_documents_.begin(); document != completed_documents_.end(); ++document) {
+    if (IsAwaitedDocument(action, document->tab, document->frame_path)) {
+      completed_documents_.erase(document);
+      return true;
+    }
+  }
+  return false;
 }
 
 void Player::ReleaseTabBrowser() {
@@ -141,6 +178,7 @@ void Player::EndReplay(int code) {
   running_ = false;
   timer_id_ = 0;
   key_queue_.clear();
+  completed_documents_.clear();
   IPlayerCallback* callback = callback_;
   // Last: the owner may delete this Player inside the call.
   if (callback != nullptr) callback->OnReplayEnded(code);
@@ -152,6 +190,8 @@ void Player::OnBeforeNewTab(bool opened_by_request, const std::string& address, 
 
 void Player::OnBeforeNavigate(int tab, const std::string& address, bool* cancel) {
   if (previous_listener_ != nullptr) previous_listener_->OnBeforeNavigate(tab, address, cancel);
+  // The tab's documents make way for the new one.
+  if (!*cancel) std::erase_if(completed_documents_, [tab](const CompletedDocument& done) { return done.tab == tab; });
 }
 
 void Player::OnDocumentComplete(int tab, const std::string& address, int milliseconds) {
@@ -160,6 +200,8 @@ void Player::OnDocumentComplete(int tab, const std::string& address, int millise
 
 void Player::OnBrowserTabRemoved(int tab) {
   if (previous_listener_ != nullptr) previous_listener_->OnBrowserTabRemoved(tab);
+  // The tabs behind it move down one place: no remembered tab index holds.
+  completed_documents_.clear();
 }
 
 }  // namespace script_manager

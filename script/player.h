@@ -16,6 +16,12 @@
 // between two keys of a "KeyEvent" action. Actions without a wait follow
 // each other at once, in a loop.
 //
+// The documents completed since the last "Navigate" are remembered with
+// their tabs, so that a "PageLoad" whose document loaded before its wait
+// began (during the navigation's wait, say) ends at once; each remembered
+// document ends one wait. A tab's documents are forgotten when it begins
+// another top-level navigation, all of them when a tab is removed.
+//
 // Borrows the tab browser, the script manager (whose document must stay
 // loaded and unchanged while running) and the callback. Deleting a running
 // Player gives the tab browser back its listener without reporting an end.
@@ -73,9 +79,9 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
 
   // Ends the wait of the pending "PageLoad" action when the document is the
   // one its locator names (tab and frame path, compared exactly); a pending
-  // action without a locator never matches.
-  void OnReplayDocumentLoaded(int tab,
-                              const std::function<std::optional<std::string>()>& frame_path) override;
+  // action without a locator never matches. Any other document is
+  // remembered for the "PageLoad" actions still to come.
+  void OnReplayDocumentLoaded(int tab, const FramePath& frame_path) override;
 
  protected:
   void OnTimer(unsigned id) override;
@@ -91,6 +97,16 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
   void KillWaitTimer();
   void ReleaseTabBrowser();
   void EndReplay(int code);
+  void RememberDocument(int tab, const FramePath& frame_path);
+  // Takes the remembered document the action waits for; false when none.
+  bool TakeRememberedDocument(const CAction& action);
+
+  struct CompletedDocument {
+    int tab;
+    FramePath frame_path;
+  };
+  // At most this many documents are remembered, the latest.
+  static constexpr size_t kMaxRememberedDocuments = 256;
 
   IBrowserCallback* previous_listener_ = nullptr;
   IPlayerCallback* callback_ = nullptr;
@@ -101,6 +117,7 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
   bool running_ = false;
   uintptr_t timer_id_ = 0;
   std::vector<std::shared_ptr<CAction>> key_queue_;
+  std::vector<CompletedDocument> completed_documents_;
   // Expires with the Player: a dispatch reaches the owner through the
   // browser callbacks, and the owner may stop and delete the Player there.
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);

@@ -111,7 +111,8 @@ class FakeTabBrowser : public capture::IReplayTabBrowser {
   // What the tab browser's page-loaded handling does with a completed
   // document of a tab.
   void CompleteDocument(int tab, const std::string& frame_path) {
-    if (player_ != nullptr) player_->OnReplayDocumentLoaded(tab, [&] { return frame_path; });
+    // The player may keep the frame path for a "PageLoad" dispatched later.
+    if (player_ != nullptr) player_->OnReplayDocumentLoaded(tab, [frame_path] { return frame_path; });
   }
 
   capture::IBrowserCallback* listener_ = nullptr;
@@ -151,7 +152,7 @@ class Owner : public IPlayerCallback, public capture::IBrowserCallback {
   }
   void OnBeforeNavigate(int tab, const std::string& address, bool* cancel) override {
     calls.push_back("navigate " + std::to_string(tab) + " " + address);
-    *cancel = true;
+    *cancel = cancel_navigations;
   }
   void OnDocumentComplete(int tab, const std::string& address, int milliseconds) override {
     calls.push_back("complete " + std::to_string(tab) + " " + address + " " + std::to_string(milliseconds));
@@ -161,6 +162,7 @@ class Owner : public IPlayerCallback, public capture::IBrowserCallback {
   std::unique_ptr<Player> player;
   std::vector<std::string> calls;
   bool veto_new_tabs = false;
+  bool cancel_navigations = true;
 
  private:
   VirtualClock* clock_;
@@ -222,13 +224,15 @@ std::string ScriptText(const std::vector<Act>& acts) {
 }
 
 struct Event {
-  enum Kind { kAdvance, kLoad, kStop, kRestart } kind;
+  enum Kind { kAdvance, kLoad, kNavigation, kTabRemoved, kStop, kRestart } kind;
   int ms = 0;
   int tab = 0;
   std::string frame;
 };
 Event After(int ms) { return {Event::kAdvance, ms, 0, ""}; }
 Event Completes(int tab, const char* frame) { return {Event::kLoad, 0, tab, frame}; }
+Event Navigates(int tab) { return {Event::kNavigation, 0, tab, ""}; }
+Event TabRemoved(int tab) { return {Event::kTabRemoved, 0, tab, ""}; }
 Event Stop() { return {Event::kStop, 0, 0, ""}; }
 Event Restart() { return {Event::kRestart, 0, 0, ""}; }
 
@@ -337,10 +341,31 @@ TEST_F(PlayerTest, ReplaysActionByActionAndReportsTheEnd) {
        {After(100), Completes(0, "T(FRAME[0])"), After(10000)},
        "0 start; 0 PageLoad; 5000 Click; 5000 end 0",
        "2 2"},
-      {"a page that completed before the wait began does not end it",
+      {"a page that completed during the navigation's wait ends the wait at once",
        {Do("Navigate", 1000), PageLoad(0, "T(FRAME[0])", 5000), Do("Click", 0)},
        {After(500), Completes(0, "T(FRAME[0])"), After(10000)},
-       "0 start; 0 Navigate; 1000 PageLoad; 6000 Click; 6000 end 0",
+       "0 start; 0 Navigate; 1000 PageLoad; 1000 Click; 1000 end 0",
+       "2 2 2"},
+      {"frames completed before their waits end them in any order, each document once",
+       {Do("Navigate", 1000), PageLoad(0, "T(FRAME[0])", 5000), PageLoad(0, "T(FRAME[0]).I(f)", 5000),
+        PageLoad(0, "T(FRAME[0])", 5000), Do("Click", 0)},
+       {After(100), Completes(0, "T(FRAME[0]).I(f)"), Completes(0, "T(FRAME[0])"), After(10000)},
+       "0 start; 0 Navigate; 1000 PageLoad; 1000 PageLoad; 1000 PageLoad; 6000 Click; 6000 end 0",
+       "2 2 2 2 2"},
+      {"a document of an earlier navigation does not count",
+       {Do("Navigate", 1000), Do("Navigate", 1000), PageLoad(0, "T(FRAME[0])", 5000), Do("Click", 0)},
+       {After(500), Completes(0, "T(FRAME[0])"), After(10000)},
+       "0 start; 0 Navigate; 1000 Navigate; 2000 PageLoad; 7000 Click; 7000 end 0",
+       "2 2 2 2"},
+      {"a document replaced by a new top-level navigation of its tab does not count",
+       {Do("Click", 1000), PageLoad(0, "T(FRAME[0])", 5000), Do("Click", 0)},
+       {After(100), Completes(0, "T(FRAME[0])"), Navigates(0), After(10000)},
+       "0 start; 0 Click; 1000 PageLoad; 6000 Click; 6000 end 0",
+       "2 2 2"},
+      {"a removed tab's documents do not count",
+       {Do("Click", 1000), PageLoad(0, "T(FRAME[0])", 5000), Do("Click", 0)},
+       {After(100), Completes(0, "T(FRAME[0])"), TabRemoved(0), After(10000)},
+       "0 start; 0 Click; 1000 PageLoad; 6000 Click; 6000 end 0",
        "2 2 2"},
       {"a page-load action without a locator waits for its timeout",
        {PageLoadWithoutLocator(2000), Do("Click", 0)},
@@ -377,11 +402,15 @@ TEST_F(PlayerTest, ReplaysActionByActionAndReportsTheEnd) {
     browser.fail_key = 99;
     browser.stop_from_inside = [this] { owner.Stop(); };
     browser.SetBrowserListener(&owner);
+    owner.cancel_navigations = false;
     LoadScript(c.script);
     owner.Start(&browser, &manager);
     for (const Event& event : c.events) {
       if (event.kind == Event::kAdvance) clock.Advance(event.ms);
       if (event.kind == Event::kLoad) browser.CompleteDocument(event.tab, event.frame);
+      bool cancel = false;
+      if (event.kind == Event::kNavigation) browser.listener_->OnBeforeNavigate(event.tab, "http://x/", &cancel);
+      if (event.kind == Event::kTabRemoved) browser.listener_->OnBrowserTabRemoved(event.tab);
       if (event.kind == Event::kStop) owner.Stop();
       if (event.kind == Event::kRestart) owner.Start(&browser, &manager);
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "capture/replay/replay_test_support.h"
 #include "platform/folders.h"
@@ -47,6 +48,18 @@ std::string FormScript(const std::string& start_url) {
 )";
 }
 
+// A navigation with a real wait, then waits for the top document and for its
+// frame, as the recorder writes them.
+std::string WaitingScript(const std::string& start_url, int navigate_wait, int page_load_timeout) {
+  auto page_load = [&](const std::string& frame) {
+    return "<action type=\"PageLoad\"><locator><window>0</window><frame>" + frame + "</frame></locator><timeout>" +
+           std::to_string(page_load_timeout) + "</timeout></action>";
+  };
+  return "<transaction><steps><step><id>s1</id><actions><action type=\"Navigate\"><url>" + start_url +
+         "</url><wait_time>" + std::to_string(navigate_wait) + "</wait_time></action>" + page_load("T(FRAME[0])") +
+         page_load("T(FRAME[0]).I(inner)") + "</actions></step></steps></transaction>";
+}
+
 // The main window's part at the end of a replay: it deletes the player and
 // removes every tab, inside the call that ended the replay.
 class ReplayOwner : public script_manager::IPlayerCallback {
@@ -66,7 +79,23 @@ class ReplayOwner : public script_manager::IPlayerCallback {
   TabBrowser* tabs_;
 };
 
-class ReplayEndToEndTest : public replay_testing::ReplayPageTest {};
+class ReplayEndToEndTest : public replay_testing::ReplayPageTest {
+ protected:
+  // Loads the script text and replays it to its end, with the main window's
+  // part played by owner; the time the replay took, or nothing when it did
+  // not end within limit.
+  std::optional<std::chrono::milliseconds> Replay(const std::string& text, script_manager::CScriptManager& manager,
+                                                  ReplayOwner& owner, std::chrono::milliseconds limit) {
+    const std::filesystem::path script = platform::PrivateTempFolder() / "replayed.ksx";
+    std::ofstream(script) << text;
+    if (!manager.LoadScriptFile(script)) return std::nullopt;
+    owner.player()->SetPlayerCallback(&owner);
+    const auto started = steady_clock::now();
+    if (!owner.player()->StartReplay(tabs_, &manager)) return std::nullopt;
+    if (!RunMainLoopUntil([&] { return owner.end_code != -1; }, limit)) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started);
+  }
+};
 
 TEST_F(ReplayEndToEndTest, AFormInAFrameIsFilledAndSubmittedWithoutWaitingForTimeOuts) {
   std::string received;
@@ -80,25 +109,41 @@ TEST_F(ReplayEndToEndTest, AFormInAFrameIsFilledAndSubmittedWithoutWaitingForTim
   });
   server_.Start();
 
-  const std::filesystem::path script = platform::PrivateTempFolder() / "form.ksx";
-  std::ofstream(script) << FormScript(Url("/start"));
   script_manager::CScriptManager manager;
-  ASSERT_TRUE(manager.LoadScriptFile(script));
-
   ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
-  owner.player()->SetPlayerCallback(&owner);
-  const auto started = steady_clock::now();
-  ASSERT_TRUE(owner.player()->StartReplay(tabs_, &manager));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return owner.end_code != -1; }, std::chrono::milliseconds(3 * kPageLoadTimeout)));
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started);
+  const auto elapsed =
+      Replay(FormScript(Url("/start")), manager, owner, std::chrono::milliseconds(3 * kPageLoadTimeout));
+  ASSERT_TRUE(elapsed);
 
   EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
   EXPECT_EQ(received, "guest & friend");
   // Both waits ended with their documents, not with a time-out.
-  EXPECT_LT(elapsed.count(), kPageLoadTimeout / 2);
+  EXPECT_LT(elapsed->count(), kPageLoadTimeout / 2);
   EXPECT_EQ(owner.player(), nullptr);
   EXPECT_EQ(tabs_->GetTabCount(), 0);
   EXPECT_EQ(tabs_->GetPendingPageLoadAction(), nullptr);
+}
+
+// The page and its frame load during the navigation's wait: both waits that
+// follow end as soon as they begin, not at their time-outs.
+TEST_F(ReplayEndToEndTest, DocumentsLoadedDuringTheNavigationsWaitEndTheWaitsThatFollow) {
+  constexpr int kNavigateWait = 1500;
+  constexpr int kTimeout = 30000;
+  server_.Page("/fast", "<html><body><iframe id='inner' src='/inner'></iframe></body></html>");
+  server_.Page("/inner", "<html><body>inner</body></html>");
+  server_.Start();
+  script_manager::CScriptManager manager;
+  ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
+  const auto elapsed = Replay(WaitingScript(Url("/fast"), kNavigateWait, kTimeout), manager, owner,
+                              std::chrono::milliseconds(3 * kTimeout));
+  ASSERT_TRUE(elapsed);
+
+  EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
+  EXPECT_GE(elapsed->count(), kNavigateWait);
+  EXPECT_LT(elapsed->count(), kNavigateWait + kTimeout / 2);
+  const script_manager::ScriptStep* step = manager.GetScriptDocument()->GetStepAt(0);
+  for (int i = 0; i < step->GetActionCount(); ++i)
+    EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
 }
 
 }  // namespace
