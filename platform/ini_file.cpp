@@ -220,4 +220,39 @@ std::vector<std::string> GetPrivateProfileSectionNames(const IniPath& file) {
   return IniDocument::Load(file).SectionNames();
 }
 
+std::string IniSection::Value(std::string_view key) const {
+  for (const auto& [name, value] : keys)
+    if (EqualsIgnoringCase(name, key)) return value;
+  return {};
+}
+
+std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<IniSection> sections;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto name = SectionNameOf(line)) {
+      sections.push_back({std::string(*name), {}});
+    } else if (auto entry = KeyValueOf(line); entry && !sections.empty()) {
+      sections.back().keys.emplace_back(std::string(entry->key), std::string(StripQuotes(entry->value)));
+    }
+  }
+  return sections;
+}
+
+bool WritePrivateProfileSections(const std::vector<IniSection>& sections, const IniPath& file) {
+  std::string bytes;
+  for (const IniSection& section : sections) {
+    if (!IsWritableName(section.name)) return false;
+    bytes += "[" + section.name + "]\n";
+    for (const auto& [key, value] : section.keys) {
+      if (!IsWritableName(key) || !IsSingleLine(value)) return false;
+      const bool quote = Trim(value) != value || StripQuotes(value) != value;
+      bytes += key + "=" + (quote ? "\"" + value + "\"" : value) + "\n";
+    }
+  }
+  return ReplaceFileAtomically(file, bytes);
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -45,5 +46,26 @@ bool DeletePrivateProfileSection(std::string_view section, const IniPath& file);
 
 // The section names in file order.
 std::vector<std::string> GetPrivateProfileSectionNames(const IniPath& file);
+
+// A whole file at once, for stores that read and rewrite all of it.
+struct IniSection {
+  std::string name;
+  // In file order; values as GetPrivateProfileString gives them.
+  std::vector<std::pair<std::string, std::string>> keys;
+
+  // The value of the first key of that name (ASCII case ignored); empty
+  // text when there is none.
+  std::string Value(std::string_view key) const;
+};
+
+// Every section in file order, each with its own lines, from one read of
+// the file; nothing when the file cannot be read.
+std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file);
+
+// Replaces the whole file atomically with these sections. Refuses (false,
+// file untouched) a name that would not read back as itself and a value
+// with a line break; a value that would lose surrounding blanks or quotes
+// when read is written inside quotes.
+bool WritePrivateProfileSections(const std::vector<IniSection>& sections, const IniPath& file);
 
 }  // namespace platform

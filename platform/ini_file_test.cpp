@@ -150,6 +150,39 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
   EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", home.root() / "no/such/folder/x.ini"));
 }
 
+TEST_F(IniFileTest, WholeFileWriteReadsBackExactlyAndRefusesBrokenText) {
+  const std::vector<IniSection> sections = {
+      {"RESOURCE0", {{"Url", "http://a.com/"}, {"Title", "  blanks kept  "}, {"Empty", ""}}},
+      {"RESOURCE1", {{"Title", "\"quoted\""}, {"Other", "'x'"}, {"Inner", "a \"b\" c"}}},
+  };
+  ASSERT_TRUE(WritePrivateProfileSections(sections, file));
+  const std::vector<IniSection> read = ReadPrivateProfileSections(file);
+  ASSERT_EQ(read.size(), 2u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].name, sections[i].name);
+    EXPECT_EQ(read[i].keys, sections[i].keys);
+    for (const auto& [key, value] : sections[i].keys)
+      EXPECT_EQ(GetPrivateProfileString(sections[i].name, key, "-", 100, file), value) << key;
+  }
+  EXPECT_EQ(read[0].Value("TITLE"), "  blanks kept  ");
+  EXPECT_EQ(read[0].Value("missing"), "");
+
+  const std::string before = ReadFileBytes(file);
+  EXPECT_FALSE(WritePrivateProfileSections({{"S", {{"Title", "two\nlines"}}}}, file));
+  EXPECT_FALSE(WritePrivateProfileSections({{"S]", {{"k", "v"}}}}, file));
+  EXPECT_FALSE(WritePrivateProfileSections({{"S", {{"k=", "v"}}}}, file));
+  EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+TEST_F(IniFileTest, WholeFileReadKeepsEachSectionsOwnKeysAndSkipsDamagedLines) {
+  WriteFileBytes(file, "stray=before any section\r\n[A]\r\nk=1\r\ngarbage line\r\n[broken\n[A]\nk=2\nK=3\n");
+  const std::vector<IniSection> read = ReadPrivateProfileSections(file);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].Value("k"), "1");
+  EXPECT_EQ(read[1].Value("k"), "2");
+  EXPECT_TRUE(ReadPrivateProfileSections(home.root() / "missing.ini").empty());
+}
+
 TEST_F(IniFileTest, DeletesKeysAndSections) {
   WriteFileBytes(file, "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\n");
   ASSERT_TRUE(DeletePrivateProfileKey("A", "K", file));

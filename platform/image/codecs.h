@@ -11,5 +11,7 @@ inline void SetError(std::string* error, std::string text) {
 
 std::optional<Bitmap> DecodePng(std::string_view bytes, std::string* error);
 std::optional<Bitmap> DecodeJpeg(std::string_view bytes, std::string* error);
+bool LooksLikeIco(std::string_view bytes);
+std::optional<Bitmap> DecodeIco(std::string_view bytes, std::string* error);
 
 }  // namespace image

@@ -1,5 +1,5 @@
 #pragma once
-// Bitmaps in memory and their files: decode PNG and JPEG, crop, resample to
+// Bitmaps in memory and their files: decode PNG, JPEG and ICO, crop, resample to
 // an exact size, encode PNG and JPEG. Used for milestone pictures,
 // thumbnails, site icons, skin images and whole-page pictures.
 //
@@ -57,12 +57,14 @@ inline constexpr int kMaxSide = 65535;
 // Largest image file read by LoadImageFile.
 inline constexpr uintmax_t kMaxFileBytes = uintmax_t{256} << 20;
 
-enum class FileFormat { kUnknown, kPng, kJpeg };
+enum class FileFormat { kUnknown, kPng, kJpeg, kIco };
 
 // The format told by the first bytes.
 FileFormat DetectFormat(std::string_view bytes);
 
-// Decodes PNG or JPEG (chosen by signature). PNG gives RGBA, JPEG gives RGB.
+// Decodes PNG, JPEG or ICO (chosen by signature). PNG and ICO give RGBA,
+// JPEG gives RGB. Of an icon file the largest image is taken (the deepest
+// among equals); icon images beyond 1024 pixels a side are refused.
 // On failure returns nothing and, when error is given, a one-line reason.
 std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string* error = nullptr);
 std::optional<Bitmap> LoadImageFile(const std::filesystem::path& path, std::string* error = nullptr);

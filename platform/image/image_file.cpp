@@ -8,6 +8,7 @@ namespace image {
 FileFormat DetectFormat(std::string_view bytes) {
   if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return FileFormat::kPng;
   if (bytes.starts_with("\xff\xd8\xff")) return FileFormat::kJpeg;
+  if (LooksLikeIco(bytes)) return FileFormat::kIco;
   return FileFormat::kUnknown;
 }
 
@@ -17,10 +18,12 @@ std::optional<Bitmap> DecodeImage(std::string_view bytes, std::string* error) {
       return DecodePng(bytes, error);
     case FileFormat::kJpeg:
       return DecodeJpeg(bytes, error);
+    case FileFormat::kIco:
+      return DecodeIco(bytes, error);
     case FileFormat::kUnknown:
       break;
   }
-  SetError(error, "not a PNG or JPEG image");
+  SetError(error, "not a PNG, JPEG or ICO image");
   return std::nullopt;
 }
 
