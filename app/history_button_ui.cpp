@@ -68,6 +68,12 @@ void HistoryButtonUI::SetHistoryEntry(std::string_view address, std::string_view
   }
 }
 
+void HistoryButtonUI::ClearHistoryEntry() {
+  const std::string thumbnail = thumbnail_;
+  SetHistoryEntry("", "", thumbnail);
+  ShowCloseButton(false);
+}
+
 void HistoryButtonUI::ShowCloseButton(bool show) {
   if (close_button_ != nullptr) close_button_->SetVisible(show);
 }

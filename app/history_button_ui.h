@@ -35,6 +35,9 @@ class HistoryButtonUI : public DuiLib::CContainerUI {
   void DoEvent(DuiLib::TEventUI& event) override;
 
   void SetHistoryEntry(std::string_view address, std::string_view title, std::string_view thumbnail);
+  // Empties the address and both texts and hides the close button; the
+  // thumbnail stays until the next entry.
+  void ClearHistoryEntry();
   void SetEntryType(int type) { entry_type_ = type; }
   int GetEntryType() const { return entry_type_; }
   const std::string& GetAddress() const { return address_; }
