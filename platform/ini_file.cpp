@@ -227,11 +227,15 @@ std::string IniSection::Value(std::string_view key) const {
 }
 
 std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file) {
-  std::ifstream in(file, std::ios::binary);
   std::vector<IniSection> sections;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string bytes;
+  if (ReadRegularFile(file, kMostIniBytes, &bytes) != RegularFileStatus::kRead) return sections;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (auto name = SectionNameOf(line)) {
       sections.push_back({std::string(*name), {}});
     } else if (auto entry = KeyValueOf(line); entry && !sections.empty()) {

@@ -59,7 +59,7 @@ struct IniSection {
 };
 
 // Every section in file order, each with its own lines, from one read of
-// the file; nothing when the file cannot be read.
+// the file; nothing when the file cannot be read as other ini reads would.
 std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file);
 
 // Replaces the whole file atomically with these sections. Refuses (false,
