@@ -52,6 +52,11 @@ std::filesystem::path SettingsFolder() {
 
 std::filesystem::path CommonAppDataFolder() { return SettingsFolder(); }
 
+std::filesystem::path StateFolder() {
+  if (auto state = FromEnvironment("XDG_STATE_HOME"); state.is_absolute()) return state;
+  return HomeFolder() / ".local/state";
+}
+
 std::filesystem::path DocumentsFolder() {
   if (auto documents = FromEnvironment("XDG_DOCUMENTS_DIR"); documents.is_absolute()) return documents;
   if (auto documents = DocumentsFromUserDirs(); !documents.empty()) return documents;

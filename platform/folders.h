@@ -16,6 +16,10 @@ std::filesystem::path HomeFolder();
 std::filesystem::path SettingsFolder();
 std::filesystem::path CommonAppDataFolder();
 
+// State the user does not edit (logs): $XDG_STATE_HOME, default
+// ~/.local/state.
+std::filesystem::path StateFolder();
+
 // The documents folder: $XDG_DOCUMENTS_DIR, else the entry of
 // "user-dirs.dirs" in the settings folder, else ~/Documents.
 std::filesystem::path DocumentsFolder();

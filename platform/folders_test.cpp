@@ -17,10 +17,14 @@ TEST(Folders, FollowTheEnvironment) {
   EXPECT_EQ(CommonAppDataFolder(), home.config());
   EXPECT_EQ(DocumentsFolder(), home.documents());
   EXPECT_EQ(RuntimeFolder(), home.root() / "runtime");
+  setenv("XDG_STATE_HOME", (home.root() / "state").c_str(), 1);
+  EXPECT_EQ(StateFolder(), home.root() / "state");
 
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_DOCUMENTS_DIR");
+  unsetenv("XDG_STATE_HOME");
   EXPECT_EQ(SettingsFolder(), home.home() / ".config");
+  EXPECT_EQ(StateFolder(), home.home() / ".local/state");
   EXPECT_EQ(DocumentsFolder(), home.home() / "Documents");
 
   testing_support::WriteFileBytes(home.home() / ".config/user-dirs.dirs",

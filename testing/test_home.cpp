@@ -8,7 +8,7 @@
 namespace testing_support {
 namespace {
 
-const char* const kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+const char* const kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_STATE_HOME",
                                   "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "TMPDIR"};
 
 std::filesystem::path MakeRoot() {
@@ -25,6 +25,7 @@ TestHome::TestHome() : root_(MakeRoot()) {
       {"HOME", home()},
       {"XDG_CONFIG_HOME", config()},
       {"XDG_DATA_HOME", home() / ".local/share"},
+      {"XDG_STATE_HOME", home() / ".local/state"},
       {"XDG_DOCUMENTS_DIR", documents()},
       {"XDG_RUNTIME_DIR", root_ / "runtime"},
       {"TMPDIR", root_ / "tmp"},

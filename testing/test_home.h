@@ -1,5 +1,5 @@
 #pragma once
-// A fresh, private home for a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// A fresh, private home for a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME,
 // XDG_DOCUMENTS_DIR, XDG_RUNTIME_DIR and TMPDIR all point below one new
 // temporary folder, so no test ever touches the real home. The previous
 // values come back and the folder is removed when the object dies.
