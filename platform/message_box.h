@@ -21,6 +21,8 @@ inline constexpr unsigned kMessageBoxIconError = 0x10;
 inline constexpr unsigned kMessageBoxIconQuestion = 0x20;
 inline constexpr unsigned kMessageBoxIconWarning = 0x30;
 inline constexpr unsigned kMessageBoxIconInformation = 0x40;
+// Our own: the text is a table and is set in a fixed-pitch font.
+inline constexpr unsigned kMessageBoxFixedPitch = 0x100000;
 
 // What the user chose.
 inline constexpr int kMessageBoxResultOk = 1;

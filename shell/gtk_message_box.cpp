@@ -19,6 +19,20 @@ GtkMessageType MessageTypeOf(unsigned flags) {
   return GTK_MESSAGE_OTHER;
 }
 
+// Sets every label of the dialog's message area in a fixed-pitch font.
+void UseFixedPitch(GtkWidget* dialog) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* child = children; child; child = child->next) {
+    if (!GTK_IS_LABEL(child->data)) continue;
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_family_new("monospace"));
+    gtk_label_set_attributes(GTK_LABEL(child->data), attributes);
+    pango_attr_list_unref(attributes);
+  }
+  g_list_free(children);
+}
+
 bool DisplayAvailable() {
   static const bool available = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) &&
                                 gtk_init_check(nullptr, nullptr);
@@ -37,6 +51,7 @@ class DialogMessageBoxes : public platform::MessageBoxService {
                                                ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
                                                request.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), request.caption.c_str());
+    if (request.flags & platform::kMessageBoxFixedPitch) UseFixedPitch(dialog);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

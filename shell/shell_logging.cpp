@@ -11,7 +11,10 @@
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/utility/formatting_ostream.hpp>
 #include <boost/make_shared.hpp>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "outside/common/kestrin_log.h"
@@ -73,8 +76,11 @@ std::string LogFilePath(const std::string& folder, const std::string& name) {
 
 using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
 
-// Opened (and emptied) at its first record; no rotation; flushed at the end.
+// Opened at its first record; no rotation; flushed at the end. A file left
+// by an earlier run is emptied now, so that every file holds this run only.
 boost::shared_ptr<FileSink> NewFileSink(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) std::ofstream(path, std::ios::trunc);
   auto backend = boost::make_shared<sinks::text_file_backend>(
       logging::keywords::file_name = path,
       logging::keywords::open_mode = std::ios_base::out | std::ios_base::trunc,
@@ -82,6 +88,20 @@ boost::shared_ptr<FileSink> NewFileSink(const std::string& path) {
   auto sink = boost::make_shared<FileSink>(backend);
   sink->set_formatter(&FormatRecord);
   return sink;
+}
+
+// Makes the folder when missing; false, with the reason on standard error,
+// when files cannot be written there.
+bool UsableLogFolder(const std::string& folder) {
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  if (folder.empty() || error || !std::filesystem::is_directory(folder, error) ||
+      ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "Tavimo: log files cannot be written to \"%s\"%s%s; logging to files is off\n",
+                 folder.c_str(), error ? ": " : "", error ? error.message().c_str() : "");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -95,9 +115,12 @@ void SetupLogging() {
 
   AddCommonAttributes();
   if (to_stdout) AddConsoleSink();
-  if (to_file) AddSeveritySinks(folder, level);
-  if (on_channel && !folder.empty())
+  const bool files = (to_file || on_channel) && UsableLogFolder(folder);
+  if (files && to_file) AddSeveritySinks(folder, level);
+  if (files && on_channel)
     for (const char* channel : kLogChannels) AddChannelSink(channel, folder);
+  // Without a sink of ours the library would print every record itself.
+  logging::core::get()->set_logging_enabled(to_stdout || files);
 }
 
 void AddCommonAttributes() {
@@ -136,11 +159,7 @@ int ParseSeverity(std::string_view text) {
   return 1;
 }
 
-std::filesystem::path DefaultLogFolder() {
-  auto temp = platform::PrivateTempFolder();
-  if (temp.empty()) return {};
-  return temp / "Kestrin/Tavimo/Log/";
-}
+std::filesystem::path DefaultLogFolder() { return platform::StateFolder() / "Kestrin/Tavimo/Log/"; }
 
 void FlushLogging() { logging::core::get()->flush(); }
 void RemoveAllLogSinks() { logging::core::get()->remove_all_sinks(); }

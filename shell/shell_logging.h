@@ -14,6 +14,8 @@ namespace tavimo::shell {
 
 // Reads "log_to_stdout", "log_to_file", "log_path", "log_level" and
 // "log_on_channel" from the shell's options and adds attributes and sinks.
+// A log folder that cannot be written is reported on standard error and
+// its files left out; with no sink at all nothing is printed.
 void SetupLogging();
 
 // Global "LineId" (1 for the process's first record) and "Timestamp".
@@ -29,7 +31,7 @@ void AddChannelSink(const std::string& channel, const std::string& folder);
 // "debug", "info", "warning", "error", "fatal" (any case) to 0..4; else 1.
 int ParseSeverity(std::string_view text);
 
-// "Kestrin/Tavimo/Log/" in the private temporary folder.
+// "Kestrin/Tavimo/Log/" in the state folder ($XDG_STATE_HOME).
 std::filesystem::path DefaultLogFolder();
 
 // The channels that get a file of their own with "log_on_channel".

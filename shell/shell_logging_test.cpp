@@ -102,14 +102,28 @@ TEST_F(LoggingRunTest, ChannelFilesTakeTheirOwnChannelOnly) {
   EXPECT_EQ(files, (std::set<std::string>{"Core.log", "TaskDispatch.log"}));
 }
 
-TEST_F(LoggingRunTest, WithoutAFolderTheLogsGoToThePrivateTemporaryFolder) {
-  RunWithRecords({"--log_to_file"}, "", {"Core 1 i"});
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("TMPDIR")))
-    if (std::filesystem::exists(entry.path() / "Kestrin/Tavimo/Log/info.log"))
-      found.push_back(entry.path() / "Kestrin/Tavimo/Log/info.log");
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(LogLines(found[0]), (Lines{"1: <INFO> (Core) i"}));
+TEST_F(LoggingRunTest, WithoutAFolderTheLogsGoToOneFolderOfTheStateFolderStartedAnewEachRun) {
+  const auto folder = home_.home() / ".local/state/Kestrin/Tavimo/Log";
+  RunWithRecords({"--log_to_file"}, "", {"Core 1 first", "Core 3 error"});
+  EXPECT_EQ(LogLines(folder / "info.log"), (Lines{"1: <INFO> (Core) first", "2: <ERRR> (Core) error"}));
+  RunWithRecords({"--log_to_file"}, "", {"Core 1 second"});
+  EXPECT_EQ(LogLines(folder / "info.log"), (Lines{"1: <INFO> (Core) second"}));
+  EXPECT_EQ(LogLines(folder / "error.log"), Lines{});
+  EXPECT_NE(tavimo_.Run({"--help"}).errors.find("Log folder: " + folder.string()), std::string::npos);
+}
+
+TEST_F(LoggingRunTest, WithoutASinkNothingIsPrinted) {
+  auto exit = RunWithRecords({}, "", {"Core 0 debug", "Core 4 fatal"});
+  EXPECT_EQ(exit.errors, "");
+  EXPECT_EQ(exit.output, "");
+}
+
+TEST_F(LoggingRunTest, AFolderThatCannotBeWrittenIsReportedAndTheClientRunsOn) {
+  testing_support::WriteFileBytes(logs_, "a file in the folder's place");
+  auto exit = RunWithRecords({"--log_to_file", "--log_to_stdout", "--log_path=" + (logs_ / "sub").string()}, "",
+                             {"Core 1 still logged"});
+  EXPECT_NE(exit.errors.find("log files cannot be written to"), std::string::npos) << exit.errors;
+  EXPECT_NE(exit.errors.find("still logged"), std::string::npos) << exit.errors;
 }
 
 }  // namespace

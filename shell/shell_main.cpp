@@ -34,7 +34,7 @@ std::string HelpText() {
   po::options_description help(line_length, line_length / 2);
   help.add(tables.generic).add(tables.configuration);
   std::ostringstream text;
-  text << help << "\n";
+  text << help << "\nLog folder: " << DefaultLogFolder().string() << "\n";
   return text.str();
 }
 
@@ -72,13 +72,16 @@ int RunClient(ShellState& state) {
 
 bool ShowHelpOrVersion() {
   std::string text;
-  if (HasOption("help"))
+  unsigned flags = platform::kMessageBoxIconInformation;
+  if (HasOption("help")) {
     text = HelpText();
-  else if (HasOption("version"))
+    flags |= platform::kMessageBoxFixedPitch;
+  } else if (HasOption("version")) {
     text = platform::WideToUtf8(kestrin::util::version::FullVersionW());
-  else
+  } else {
     return false;
-  platform::ShowMessageBox(text, "Tavimo", platform::kMessageBoxIconInformation);
+  }
+  platform::ShowMessageBox(text, "Tavimo", flags);
   return true;
 }
 
@@ -120,12 +123,10 @@ bool InitCoreConfig() {
 
 bool LoadFramework(ShellState& state) {
   if (!state.framework_module) {
-    // The program's own folder first, then the system's search. The folder
-    // is named outright: a RUNPATH is not heeded when a sanitizer's runtime
-    // is the one that calls dlopen.
+    // Only the one beside the program, named by full path: a library of that
+    // name anywhere on the search path is never loaded in its place.
     auto beside_program = platform::ProgramFolder() / "Framework.so";
     state.framework_module = dlopen(beside_program.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!state.framework_module) state.framework_module = dlopen("Framework.so", RTLD_NOW | RTLD_LOCAL);
     if (!state.framework_module) return false;
   }
   if (state.run_entry) return true;

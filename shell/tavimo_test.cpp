@@ -122,6 +122,16 @@ TEST(TavimoHelpTest, ListsTheGenericAndConfigurationOptionsOnly) {
   EXPECT_EQ(help.find("console"), std::string::npos) << help;
 }
 
+TEST(TavimoStartTest, TheFrameworkIsLoadedFromTheProgramFolderOnly) {
+  testing_support::TestHome home;
+  TavimoFolder elsewhere(home.root() / "elsewhere");
+  TavimoFolder tavimo(home.root() / "client", FrameworkKind::kMissing);
+  tavimo.WriteConfig("");
+  auto options = tavimo.Options({}, tavimo.journal());
+  options.environment["LD_LIBRARY_PATH"] = elsewhere.folder().string();
+  EXPECT_EQ(testing_support::RunChild(tavimo.program(), options).exit_code, 251);
+}
+
 // Copies of sleep(1) named as the older client programs, inside the test's folder.
 TEST(TavimoStartTest, EndsTheOlderClientProgramsFirst) {
   testing_support::TestHome home;
