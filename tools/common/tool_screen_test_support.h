@@ -62,6 +62,7 @@ inline void ClickWidget(GtkWidget* widget, int button = 1, int dy = 0) {
 #include <thread>
 
 #include "platform/window_directory.h"
+#include "tools/common/tool_dialog.h"
 
 namespace tools_screen {
 
@@ -76,6 +77,23 @@ inline platform::WindowHandle FindOtherProgramsWindow(const std::string& caption
     if (std::chrono::steady_clock::now() > deadline) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+}  // namespace tools_screen
+
+namespace tools_screen {
+
+// Clicks `button` once the dialog shows, then runs the dialog until `done`
+// holds; keeps a screenshot by that name then, when one is given.
+inline void ClickAndRunUntil(tools::ToolDialog& dialog, GtkWidget* button, std::function<bool()> done,
+                             std::string screenshot = "") {
+  kit_screen::When([&dialog, button] { return Mapped(GTK_WIDGET(dialog.window())) && Mapped(button); },
+                   [button] { ClickWidget(button); });
+  kit_screen::When(std::move(done), [&dialog, screenshot] {
+    if (!screenshot.empty()) KeepScreenshot(dialog.window(), screenshot);
+    dialog.Close();
+  });
+  dialog.Run();
 }
 
 }  // namespace tools_screen

@@ -23,4 +23,19 @@ GtkWidget* FieldLabel(const char* text) {
   return label;
 }
 
+GtkWidget* DialogGrid() {
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
+  return grid;
+}
+
+GtkWidget* LogArea(GtkWidget* log) {
+  gtk_widget_set_vexpand(log, TRUE);
+  gtk_widget_set_hexpand(log, TRUE);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(log), GTK_SHADOW_IN);
+  return log;
+}
+
 }  // namespace tools

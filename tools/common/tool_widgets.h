@@ -13,5 +13,9 @@ GtkWidget* NamedWidget(GtkWidget* widget, const char* name);
 GtkWidget* ToolButton(const char* label, const char* name, std::function<void()> on_click);
 // A label in front of a field, aligned to its start.
 GtkWidget* FieldLabel(const char* text);
+// The grid a dialog's controls are laid out in, with the dialog's spacing.
+GtkWidget* DialogGrid();
+// A log list's widget made to fill the room it gets, with a frame.
+GtkWidget* LogArea(GtkWidget* log);
 
 }  // namespace tools

@@ -21,6 +21,12 @@ void PostToWindowThread(std::function<void()> work) {
       pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void PostToWindowThreadWhile(std::weak_ptr<void> owner, std::function<void()> work) {
+  PostToWindowThread([owner = std::move(owner), work = std::move(work)] {
+    if (owner.lock()) work();
+  });
+}
+
 std::thread StartToolWorker(std::function<void()> body) {
   return std::thread([body = std::move(body)] {
     ApplyToolLanguage();

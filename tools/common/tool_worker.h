@@ -4,6 +4,7 @@
 // posting closures to the window thread, in the order it posts them.
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace tools {
@@ -13,6 +14,11 @@ namespace tools {
 // from any thread; the closure must check itself whether what it touches
 // still exists.
 void PostToWindowThread(std::function<void()> work);
+
+// PostToWindowThread for closures that touch an object of the window
+// thread: `work` runs only if `owner` (a token the object holds) still
+// exists by then.
+void PostToWindowThreadWhile(std::weak_ptr<void> owner, std::function<void()> work);
 
 // Starts a worker thread that applies the tool's interface language first
 // and then runs `body`. The dialogs detach it (a tool never waits for its

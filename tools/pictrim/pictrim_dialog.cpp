@@ -48,12 +48,10 @@ class CimagecpDlg::Report : public CompressReport {
 
  private:
   void Post(std::function<void(CimagecpDlg&)> work) {
-    tools::PostToWindowThread([dialog = dialog_, alive = alive_, work = std::move(work)] {
-      if (alive.lock()) work(*dialog);
-    });
+    tools::PostToWindowThreadWhile(alive_, [dialog = dialog_, work = std::move(work)] { work(*dialog); });
   }
   CimagecpDlg* dialog_;  // used on the window thread only, while alive_ holds
-  std::weak_ptr<Alive> alive_;
+  std::weak_ptr<void> alive_;
 };
 
 CimagecpDlg::CimagecpDlg() : frame_(kPictrimIdentity) {
@@ -65,10 +63,7 @@ CimagecpDlg::~CimagecpDlg() = default;
 
 void CimagecpDlg::BuildControls() {
   const PictrimLabels& labels = PictrimDialogLabels();
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-  gtk_container_set_border_width(GTK_CONTAINER(grid), 10);
+  GtkWidget* grid = tools::DialogGrid();
 
   path_field_ = tools::NamedWidget(gtk_entry_new(), "path");
   gtk_editable_set_editable(GTK_EDITABLE(path_field_), FALSE);
@@ -101,11 +96,7 @@ void CimagecpDlg::BuildControls() {
   gtk_grid_attach(GTK_GRID(grid), progress_bar_, 0, 2, 2, 1);
   gtk_grid_attach(GTK_GRID(grid), progress_label_, 2, 2, 1, 1);
 
-  GtkWidget* log = log_.widget();
-  gtk_widget_set_vexpand(log, TRUE);
-  gtk_widget_set_hexpand(log, TRUE);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(log), GTK_SHADOW_IN);
-  gtk_grid_attach(GTK_GRID(grid), log, 0, 3, 4, 1);
+  gtk_grid_attach(GTK_GRID(grid), tools::LogArea(log_.widget()), 0, 3, 4, 1);
   log_.SetOnDoubleClick([this](const std::string& line) { OnLbnDblclkLog(line); });
 
   open_ = tools::ToolButton(labels.open, "open", [this] { OnBnClickedOpen(); });

@@ -49,7 +49,6 @@ class CimagecpDlg {
   void OnLbnDblclkLog(const std::string& line);
 
  private:
-  struct Alive {};
   class Report;
 
   void BuildControls();
@@ -62,7 +61,7 @@ class CimagecpDlg {
   bool batch_ = false;     // the last choice was a folder
   bool running_ = false;
   std::shared_ptr<CompressBatch> batch_state_ = std::make_shared<CompressBatch>();
-  std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+  std::shared_ptr<int> alive_ = std::make_shared<int>();  // gone with the dialog
   tools::ToolLogList log_;
   GtkWidget* path_field_ = nullptr;
   GtkWidget* slider_ = nullptr;

@@ -17,8 +17,6 @@ namespace pictrim {
 namespace {
 
 namespace fs = std::filesystem;
-using tools_screen::ClickWidget;
-using tools_screen::Mapped;
 
 // The desktop and the chooser, answered by the test.
 class PictrimScreenTest : public testing::Test {
@@ -39,17 +37,8 @@ class PictrimScreenTest : public testing::Test {
     tools::SetShellHookForTesting({});
   }
 
-  // Clicks `button` once the window shows, then runs until `done` holds;
-  // keeps a screenshot by that name then, when one is given.
-  void ClickAndRunUntil(CimagecpDlg& dialog, GtkWidget* button, std::function<bool()> done,
-                        std::string screenshot = "") {
-    kit_screen::When([&dialog, button] { return Mapped(GTK_WIDGET(dialog.frame().window())) && Mapped(button); },
-                     [button] { ClickWidget(button); });
-    kit_screen::When(std::move(done), [&dialog, screenshot] {
-      if (!screenshot.empty()) tools_screen::KeepScreenshot(dialog.frame().window(), screenshot);
-      dialog.frame().Close();
-    });
-    dialog.Run();
+  void ClickAndRunUntil(CimagecpDlg& dialog, GtkWidget* button, std::function<bool()> done, std::string screenshot = "") {
+    tools_screen::ClickAndRunUntil(dialog.frame(), button, std::move(done), std::move(screenshot));
   }
 
   testing_support::TestHome home_;
