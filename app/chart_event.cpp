@@ -1,0 +1,48 @@
+#include "app/chart_event.h"
+
+namespace app {
+
+OwnedDocumentComplete::OwnedDocumentComplete(int milliseconds, const char* url)
+    : has_url_(url != nullptr), url_(url != nullptr ? url : "") {
+  view_.milliseconds = milliseconds;
+  view_.url = has_url_ ? url_.c_str() : nullptr;
+}
+
+ChartEvent ChartEvent::Element(const _HttpHookElementA& element) {
+  ChartEvent event;
+  event.kind = ChartEventKind::kElement;
+  event.element = std::make_unique<capture::OwnedHookElement>();
+  // The numbers first; every text pointer is then replaced by an own copy.
+  event.element->numbers() = element;
+  for (size_t i = 0; i < capture::kHookTextCount; ++i) {
+    event.element->SetText(static_cast<capture::HookText>(i), element.*capture::OwnedHookElement::kTextFields[i]);
+  }
+  return event;
+}
+
+ChartEvent ChartEvent::Milestone(ChartEventKind kind, int milliseconds) {
+  ChartEvent event;
+  event.kind = kind;
+  event.milliseconds = milliseconds;
+  return event;
+}
+
+ChartEvent ChartEvent::DocumentComplete(const capture::DocumentCompleteInfo& info) {
+  ChartEvent event;
+  event.kind = ChartEventKind::kDocumentComplete;
+  event.document = std::make_unique<OwnedDocumentComplete>(info.milliseconds, info.url);
+  return event;
+}
+
+ChartEvent ChartEvent::Filter(const TabFilterRecord& filter) {
+  ChartEvent event;
+  event.kind = ChartEventKind::kFilter;
+  event.filter = std::make_unique<TabFilterRecord>(filter);
+  // Plug-ins read the texts as C strings: each ends inside its buffer.
+  for (TabFilterPair TabFilterRecord::*pair : kTabFilterPairs) (event.filter.get()->*pair).text[TAB_FILTER_TEXT_SIZE - 1] = '\0';
+  return event;
+}
+
+ChartEvent ChartEvent::PageEnd() { return ChartEvent(); }
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+// ChartEvent: one event of the chart host's queue, owning a deep copy of
+// what was posted, so that the poster may free its record at once. Built on
+// the posting thread, delivered and destroyed on the output thread (or by a
+// drain on the window thread).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/owned_hook_element.h"
+#include "capture/output_interfaces.h"
+#include "outside/plugins/chart_plugin_api.h"
+
+namespace app {
+
+enum class ChartEventKind : uint8_t {
+  kElement = 0,
+  kFirstScreen = 1,
+  kDocumentComplete = 2,
+  kStartRender = 3,
+  kFilter = 4,
+  kPageEnd = 5,
+};
+
+// The document-complete milestone with its own copy of the address; view()
+// is what the plug-ins receive.
+class OwnedDocumentComplete {
+ public:
+  OwnedDocumentComplete(int milliseconds, const char* url);
+  OwnedDocumentComplete(const OwnedDocumentComplete&) = delete;
+  OwnedDocumentComplete& operator=(const OwnedDocumentComplete&) = delete;
+  const TabDocumentCompleteInfo& view() const { return view_; }
+
+ private:
+  bool has_url_;
+  std::string url_;
+  TabDocumentCompleteInfo view_;
+};
+
+// The filter record's pairs in their order.
+inline constexpr TabFilterPair TabFilterRecord::*kTabFilterPairs[TAB_FILTER_PAIR_COUNT] = {
+    &TabFilterRecord::element_type,         &TabFilterRecord::response_code,
+    &TabFilterRecord::url_include,          &TabFilterRecord::request_header_include,
+    &TabFilterRecord::response_header_include, &TabFilterRecord::element_type_include,
+    &TabFilterRecord::ns_include};
+
+struct ChartEvent {
+  ChartEventKind kind = ChartEventKind::kPageEnd;
+  // The payload of the kind; the others stay empty.
+  std::unique_ptr<capture::OwnedHookElement> element;      // kElement
+  int milliseconds = 0;                                    // kFirstScreen, kStartRender
+  std::unique_ptr<OwnedDocumentComplete> document;         // kDocumentComplete
+  std::unique_ptr<TabFilterRecord> filter;                 // kFilter
+
+  // Deep copies of the posted records; null texts stay null.
+  static ChartEvent Element(const _HttpHookElementA& element);
+  static ChartEvent Milestone(ChartEventKind kind, int milliseconds);
+  static ChartEvent DocumentComplete(const capture::DocumentCompleteInfo& info);
+  static ChartEvent Filter(const TabFilterRecord& filter);
+  static ChartEvent PageEnd();
+};
+
+}  // namespace app
