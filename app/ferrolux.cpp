@@ -142,7 +142,7 @@ CFerrolux::CFerrolux(browser::Browser* browser, MainWindowParts parts)
   if (parts_.history) history_ = parts_.history(manager);
   last_page_end_ = std::chrono::steady_clock::now();
   SetMainWindowLink(this);
-  if (parts_.chart_host) chart_host_ = parts_.chart_host();
+  if (parts_.chart_host) chart_host_ = parts_.chart_host(hub_.get());
   if (parts_.commands) commands_ = parts_.commands();
   hub_->SetStrategy(std::make_unique<capture::PlayBrowserDeal>());
   HttpDetoursAttach();

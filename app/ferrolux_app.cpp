@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/chart_host_part.h"
 #include "app/dui_message_box.h"
 #include "app/ferrolux.h"
 #include "browser/browser.h"
@@ -37,7 +38,11 @@ void SetUpCrashDumps() {
   platform::InstallCrashDumpHandler(std::filesystem::absolute(folder, error));
 }
 
-MainWindowParts MakeMainWindowParts() { return MainWindowParts{}; }
+MainWindowParts MakeMainWindowParts() {
+  MainWindowParts parts;
+  parts.chart_host = [](capture::DataControlCenter* hub) { return std::make_unique<ChartHostPart>(hub); };
+  return parts;
+}
 
 namespace {
 

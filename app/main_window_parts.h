@@ -17,6 +17,10 @@
 #include "capture/output_interfaces.h"
 #include "kit/window_wnd.h"
 
+namespace capture {
+class DataControlCenter;
+}  // namespace capture
+
 namespace DuiLib {
 class CControlUI;
 class CPaintManagerUI;
@@ -99,9 +103,10 @@ class ICommandPart {
 };
 
 // What the main window is given to make its parts, each with the window's
-// paint manager. A factory left empty makes nothing.
+// paint manager (the chart host with the window's data hub). A factory
+// left empty makes nothing.
 struct MainWindowParts {
-  std::function<std::unique_ptr<IChartHostPart>()> chart_host;
+  std::function<std::unique_ptr<IChartHostPart>(capture::DataControlCenter*)> chart_host;
   std::function<std::unique_ptr<IDataPanePart>(DuiLib::CPaintManagerUI*)> data_pane;
   std::function<std::unique_ptr<IHistoryPart>(DuiLib::CPaintManagerUI*)> history;
   std::function<std::unique_ptr<IScriptPanePart>(DuiLib::CPaintManagerUI*)> script_pane;

@@ -107,7 +107,7 @@ class ChartTabs : public Host {
       : window(R"(<Window><VerticalLayout><TabChart name="UserChart"><HorizontalLayout name="ChartTitle" height="28"/>
                <CustomTabLayout name="ChartSet"/></TabChart></VerticalLayout></Window>)",
                1200, 400) {
-    strip()->BindTabParts("ChartTitle", "ChartSet");
+    strip()->BindTabParts({.titles = "ChartTitle", .pages = "ChartSet"});
   }
   app::TabChartUI* strip() { return window.Find<app::TabChartUI>("UserChart"); }
   app::ChartTitleItemUI* Title(int index) {
