@@ -173,7 +173,7 @@ bool FireElementMouseEvent(TabBrowser& tabs, const CAction& action) {
   if (locator == nullptr) return false;
   browser::Tab* page = SelectLocatorTab(tabs, *locator);
   const std::string event_name = action.GetActionEvent();
-  std::optional<ActionElement> element = FindActionElement(tabs, locator, SendsMouseClick(event_name));
+  std::optional<ActionElement> element = FindActionElement(tabs, locator, false);
   if (!element) {
     int x = 0, y = 0;
     action.GetActionBrowserPoint(&x, &y);
@@ -181,6 +181,8 @@ bool FireElementMouseEvent(TabBrowser& tabs, const CAction& action) {
   }
   OutlineElement(*element->page, element->frame_id, element->backend_node_id);
   if (SendsMouseClick(event_name)) {
+    // A found element that is not rendered has no place to click at.
+    if (!ElementPosition(*element->page, element->backend_node_id, &element->left, &element->top)) return false;
     int x = 0, y = 0;
     action.GetActionPagePoint(&x, &y);
     // The element's place in the viewport, plus the page's scroll, is its
@@ -229,8 +231,8 @@ bool PostKeyCodes(browser::Tab& page, const std::vector<int>& key_codes) {
   const KeyboardState& keyboard = CurrentKeyboardState();
   const bool shifted_state = keyboard.IsKeyDown(keys::VK_SHIFT) || keyboard.IsKeyToggled(keys::VK_CAPITAL);
   for (const int code : key_codes) {
+    // A scan code of no known key gives key 0, which is sent all the same.
     const int virtual_key = keys::MapScanCodeToVirtualKey(keys::ScanCodeOf(code));
-    if (virtual_key == 0) continue;
     const bool shift_typed = keys::IsShiftTyped(code);
     const char character = (shifted_state || shift_typed) ? keys::VkToChar(virtual_key, !shift_typed) : 0;
     if (character != 0) {

@@ -54,6 +54,9 @@ std::optional<ActionElement> FindActionElement(TabBrowser& tabs, const script_ma
 bool ClickElement(const script_manager::CAction& action, TabBrowser& tabs);
 bool SetElementValue(TabBrowser& tabs, const script_manager::CAction& action);
 bool SetElementInnerHtml(TabBrowser& tabs, const script_manager::CAction& action);
+// "onmousedown" and "onmouseup" click at the element plus the action's
+// offset, or at the action's browser point when there is no element; an
+// element that is there but not rendered (no box) fails the action.
 bool FireElementMouseEvent(TabBrowser& tabs, const script_manager::CAction& action);
 bool SendElementKeys(const script_manager::CAction& action, TabBrowser& tabs);
 
@@ -64,7 +67,8 @@ int PostMouseClick(browser::Tab& page, int x, int y, std::string_view event_name
 
 // Types recorded key codes into the page: a key recorded with Shift, or any
 // character key while Shift is held or Caps Lock is on, arrives as its
-// character; any other key as a press and a release.
+// character; any other key as a press and a release, a scan code of no
+// known key as a press and a release of key 0 ("Unidentified").
 bool PostKeyCodes(browser::Tab& page, const std::vector<int>& key_codes);
 
 // The frame path ("T(FRAME[0])" for the top-level document) of a completed

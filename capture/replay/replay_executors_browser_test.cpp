@@ -41,7 +41,7 @@ class ReplayExecutorsTest : public replay_testing::ReplayPageTest {
                               "</select><textarea id='notes'></textarea><div id='holder'></div></div>"
                               "<iframe id='inner' src='/inner' style='position:absolute;top:400px'></iframe>"
                               "<div id='far' style='position:absolute;left:20px;top:3000px;width:40px;"
-                              "height:40px'></div>" +
+                              "height:40px'></div><div id='hidden' style='display:none'>hidden</div>" +
                               kEventLog + "</body></html>");
     server_.Page("/inner", std::string("<html><body><button id='button'>go</button>") + kEventLog +
                                "</body></html>");
@@ -165,8 +165,15 @@ TEST_F(ReplayExecutorsTest, MouseEventsClickAtTheElementPlusTheOffset) {
   EXPECT_TRUE(Run(*far));
   EXPECT_TRUE(WaitForLog("mousedown 23,3004 far|mouseup 23,3004 far|click far"));
 
-  // No element: the click goes to the recorded point in the page.
+  // An element that is not rendered has no place to click at: the action
+  // fails and nothing is clicked.
   ASSERT_TRUE(Evaluate("window.scrollTo(0, 0); log.length = 0; 0") == 0);
+  auto hidden = MakeAction("MouseEvent", kTop, "hidden");
+  hidden->SetActionEvent("onmousedown");
+  hidden->SetActionBrowserPoint(110, 210);
+  EXPECT_FALSE(Run(*hidden));
+
+  // No element: the click goes to the recorded point in the page.
   auto missing = MakeAction("MouseEvent", kTop, "nowhere");
   missing->SetActionEvent("onmousedown");
   missing->SetActionBrowserPoint(110, 210);
@@ -226,6 +233,13 @@ TEST_F(ReplayExecutorsTest, KeyCodesTypeCharactersAndKeys) {
   elsewhere->AddActionKeyCode(keys::MakeKeyCode(scan_1));
   EXPECT_TRUE(Run(*elsewhere));
   EXPECT_TRUE(WaitForValue("document.getElementById('field').value", "!ab1"));
+
+  // A scan code without a key still arrives, as a key of no known code.
+  ASSERT_TRUE(Evaluate("log.length = 0; 0") == 0);
+  auto unknown = MakeAction("KeyEvent", kTop, "field");
+  unknown->AddActionKeyCode(keys::MakeKeyCode(0x7E));
+  EXPECT_TRUE(Run(*unknown));
+  EXPECT_TRUE(WaitForLog("keydown Unidentified|keyup Unidentified"));
 }
 
 }  // namespace
