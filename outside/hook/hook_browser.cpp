@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "browser/browser.h"
 #include "browser/header_lines.h"
@@ -74,6 +76,19 @@ void DeliverToSink(const CapturedElement& element) {
   state.sink->OnHttpElement(&record);
 }
 
+// What a refused header line may show of itself in a trace: its name, never
+// its value (which may be a secret); "(no name)" for a line without a colon.
+// Control characters become "?".
+std::string HeaderNameOf(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return "(no name)";
+  std::string name(line.substr(0, colon));
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return name;
+}
+
 void ApplyRequestOptions() {
   HookState& state = State();
   browser::Browser* browser;
@@ -144,7 +159,7 @@ void SetModHttpHeader(const char* header, int mode) {
   if (header == nullptr || (mode != 1 && mode != 2)) return;
   browser::HeaderLines lines = browser::ParseHeaderLines(header);
   for (const std::string& refused : lines.refused) {
-    DebugTrace("+++++custom header line refused: %s+++++\n", refused.c_str());
+    DebugTrace("+++++custom header line refused: %s+++++\n", hook_browser::HeaderNameOf(refused).c_str());
   }
   State().request_options.extra_headers = std::move(lines.headers);
   hook_browser::ApplyRequestOptions();

@@ -235,4 +235,16 @@ TEST_F(HookBrowserTest, HeaderAndCacheSettingsApplyToTheComingPageLoads) {
   EXPECT_EQ(server_.CountRequests("/cached"), 2);
 }
 
+// A refused header line may carry a secret in its value: the trace names the
+// header only.
+TEST(HookBrowserHeaders, ARefusedLineIsTracedByItsNameOnly) {
+  testing::internal::CaptureStderr();
+  SetModHttpHeader("Authorization: Bearer s3\rcret\r\nBad Header: hidden\r\nno colon secret", 1);
+  CancleModHttpHeader();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("Authorization"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Bad Header"), std::string::npos) << trace;
+  for (const char* secret : {"s3", "cret", "hidden", "colon"}) EXPECT_EQ(trace.find(secret), std::string::npos) << trace;
+}
+
 }  // namespace
