@@ -46,18 +46,56 @@ int DataControlCenter::OutputElement(const _HttpHookElementA* element) {
 }
 
 int DataControlCenter::OutputFirstScreen(int milliseconds) {
-  std::lock_guard guard(mutex_);
-  return strategy_ ? strategy_->HandleFirstScreen(*this, milliseconds) : -1;
+  return WithMilestonePicture(kFirstScreenPoint, milliseconds,
+                              [&](IPlayStateDeal& strategy) { return strategy.HandleFirstScreen(*this, milliseconds); });
 }
 
 int DataControlCenter::OutputStartRender(int milliseconds) {
-  std::lock_guard guard(mutex_);
-  return strategy_ ? strategy_->HandleStartRender(*this, milliseconds) : -1;
+  return WithMilestonePicture(kStartRenderPoint, milliseconds,
+                              [&](IPlayStateDeal& strategy) { return strategy.HandleStartRender(*this, milliseconds); });
 }
 
 int DataControlCenter::OutputDocumentComplete(const DocumentCompleteInfo* info) {
+  if (info == nullptr) {
+    std::lock_guard guard(mutex_);
+    return strategy_ ? strategy_->HandleDocumentComplete(*this, info) : -1;
+  }
+  return WithMilestonePicture(kDocumentCompletePoint, info->milliseconds, [&](IPlayStateDeal& strategy) {
+    return strategy.HandleDocumentComplete(*this, info);
+  });
+}
+
+template <typename Handle>
+int DataControlCenter::WithMilestonePicture(int kind, int milliseconds, Handle handle) {
+  std::unique_ptr<image::Bitmap> picture = TakeMilestonePicture(kind, milliseconds);
   std::lock_guard guard(mutex_);
-  return strategy_ ? strategy_->HandleDocumentComplete(*this, info) : -1;
+  offered_picture_ = std::move(picture);
+  const int result = strategy_ ? handle(*strategy_) : -1;
+  offered_picture_.reset();
+  return result;
+}
+
+namespace {
+
+// Whether a milestone stored at this time shares the picture of the one
+// before it (they fell on the same millisecond).
+bool SharesEarlierPicture(int kind, const PageElement2& page, int32_t time) {
+  if (kind == kFirstScreenPoint) return time == page.start_render;
+  if (kind == kDocumentCompletePoint) return time == page.first_screen;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<image::Bitmap> DataControlCenter::TakeMilestonePicture(int kind, int milliseconds) {
+  ISnapShot* source = nullptr;
+  {
+    std::lock_guard guard(mutex_);
+    std::shared_ptr<PageElement2> page = strategy_ ? strategy_->GetCurrentPage(*this) : nullptr;
+    if (!page || SharesEarlierPicture(kind, *page, MilestoneTime(milliseconds))) return nullptr;
+    source = snapshot_source_;
+  }
+  return source != nullptr ? source->GetSnapShot() : nullptr;
 }
 
 int DataControlCenter::OutputTitle(const char* title) {
@@ -140,9 +178,12 @@ void DataControlCenter::CaptureMilestoneScreenshot(int kind) {
     list.GetScreenshotEntry(earlier_kind, &earlier);
     AddScreenshotFromFile(list, kind, earlier.image_path);
   };
-  if (kind == kDocumentCompletePoint && page->document_complete == page->first_screen) return reuse(kFirstScreenPoint);
-  if (kind == kFirstScreenPoint && page->first_screen == page->start_render) return reuse(kStartRenderPoint);
-  std::unique_ptr<image::Bitmap> bitmap = snapshot_source_->GetSnapShot();
+  if (kind == kDocumentCompletePoint && SharesEarlierPicture(kind, *page, page->document_complete))
+    return reuse(kFirstScreenPoint);
+  if (kind == kFirstScreenPoint && SharesEarlierPicture(kind, *page, page->first_screen))
+    return reuse(kStartRenderPoint);
+  // Taken by the milestone's output call before it took the lock.
+  std::unique_ptr<image::Bitmap> bitmap = std::move(offered_picture_);
   if (bitmap && !bitmap->empty()) {
     const std::string path = WriteTemporaryMilestonePicture(*bitmap);
     if (!path.empty()) AddScreenshotFromBitmap(list, path, kind, *bitmap);

@@ -73,8 +73,11 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   // and moves to the last item.
   std::shared_ptr<DataItem> GetCurrentDataItem();
 
-  // Takes the picture of a milestone of the current page (kinds of
-  // TimingPointKind). Called by the strategies after they store the time.
+  // Files the picture of a milestone of the current page (kinds of
+  // TimingPointKind). Called by the strategies after they store the time,
+  // inside the milestone's output call, which took the whole-page picture
+  // before it took the lock (a tall page takes seconds to draw, and element
+  // filing must not wait for it).
   void CaptureMilestoneScreenshot(int kind);
 
   // Brings the page's result record up to date with its elements when it has
@@ -96,6 +99,15 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
 
  private:
   int FileDelivered(const _HttpHookElementA* element);
+  // Takes the milestone's picture with the lock free, then runs handle with
+  // the strategy under the lock, the picture offered to
+  // CaptureMilestoneScreenshot.
+  template <typename Handle>
+  int WithMilestonePicture(int kind, int milliseconds, Handle handle);
+  // The whole-page picture a milestone of the current page at that time
+  // needs; none without a page or a source, or when the milestone will share
+  // the picture of the one before it.
+  std::unique_ptr<image::Bitmap> TakeMilestonePicture(int kind, int milliseconds);
 
   mutable std::recursive_mutex mutex_;
   IOutputBrowserInfo* chart_output_ = nullptr;
@@ -107,6 +119,7 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   int current_index_ = -1;
   int shown_index_ = -1;
   std::vector<std::shared_ptr<DataItem>> items_;
+  std::unique_ptr<image::Bitmap> offered_picture_;  // during one milestone call
 };
 
 }  // namespace capture

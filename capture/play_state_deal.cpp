@@ -5,15 +5,14 @@
 namespace capture {
 namespace {
 
-// A milestone of 0 would read as "not marked".
-int32_t MarkedTime(int milliseconds) { return milliseconds == 0 ? 1 : milliseconds; }
-
 void TellCompletionWhenDone(DataControlCenter& hub, const PageElement2& page) {
   if (page.document_complete != 0 && page.first_screen != 0 && hub.completion_listener())
     hub.completion_listener()->OnCompletion(0);
 }
 
 }  // namespace
+
+int32_t MilestoneTime(int milliseconds) { return milliseconds == 0 ? 1 : milliseconds; }
 
 int PlayStateDealBase::HandleHttpElement(DataControlCenter& hub, const _HttpHookElementA* element) {
   std::lock_guard guard(hub.lock());
@@ -72,7 +71,7 @@ int PlayBrowserDeal::HandleFirstScreen(DataControlCenter& hub, int milliseconds)
   std::lock_guard guard(hub.lock());
   std::shared_ptr<PageElement2> page = GetCurrentPage(hub);
   if (!page) return -1;
-  page->first_screen = MarkedTime(milliseconds);
+  page->first_screen = MilestoneTime(milliseconds);
   hub.CaptureMilestoneScreenshot(kFirstScreenPoint);
   TellCompletionWhenDone(hub, *page);
   return hub.chart_output() ? hub.chart_output()->OutputFirstScreen(milliseconds) : 0;
@@ -92,7 +91,7 @@ int PlayBrowserDeal::HandleDocumentComplete(DataControlCenter& hub, const Docume
   std::shared_ptr<PageElement2> page = GetCurrentPage(hub);
   if (!page || !info) return -1;
   page->has_data = true;
-  page->document_complete = MarkedTime(info->milliseconds);
+  page->document_complete = MilestoneTime(info->milliseconds);
   page->url = info->url ? info->url : "";
   hub.CaptureMilestoneScreenshot(kDocumentCompletePoint);
   if (hub.data_list_output()) hub.data_list_output()->ShowHistoryData();
@@ -124,7 +123,7 @@ int PlayScriptDeal::HandleFirstScreen(DataControlCenter& hub, int milliseconds) 
   std::lock_guard guard(hub.lock());
   std::shared_ptr<PageElement2> page = GetCurrentPage(hub);
   if (!page) return -1;
-  page->first_screen = MarkedTime(milliseconds);
+  page->first_screen = MilestoneTime(milliseconds);
   hub.CaptureMilestoneScreenshot(kFirstScreenPoint);
   return hub.chart_output() ? hub.chart_output()->OutputFirstScreen(milliseconds) : 0;
 }
@@ -133,7 +132,7 @@ int PlayScriptDeal::HandleStartRender(DataControlCenter& hub, int milliseconds) 
   std::lock_guard guard(hub.lock());
   std::shared_ptr<PageElement2> page = GetCurrentPage(hub);
   if (!page) return -1;
-  page->start_render = MarkedTime(milliseconds);
+  page->start_render = MilestoneTime(milliseconds);
   hub.CaptureMilestoneScreenshot(kStartRenderPoint);
   return hub.chart_output() ? hub.chart_output()->OutputStartRender(milliseconds) : 0;
 }
@@ -142,7 +141,7 @@ int PlayScriptDeal::HandleDocumentComplete(DataControlCenter& hub, const Documen
   std::lock_guard guard(hub.lock());
   std::shared_ptr<PageElement2> page = GetCurrentPage(hub);
   if (!page || !info) return -1;
-  page->document_complete = MarkedTime(info->milliseconds);
+  page->document_complete = MilestoneTime(info->milliseconds);
   page->url = info->url ? info->url : "";
   hub.CaptureMilestoneScreenshot(kDocumentCompletePoint);
   if (hub.data_list_output()) hub.data_list_output()->ShowHistoryData();

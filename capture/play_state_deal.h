@@ -35,6 +35,10 @@ class IPlayStateDeal : public IPlayState {
   virtual std::shared_ptr<DataItem> MakeDataItem(DataControlCenter& hub) = 0;
 };
 
+// The time a strategy stores for a first screen or a document complete: a
+// milestone of 0 would read as "not marked".
+int32_t MilestoneTime(int milliseconds);
+
 // The play-state numbers.
 inline constexpr int kScriptPlayState = 1;
 inline constexpr int kBrowsePlayState = 2;

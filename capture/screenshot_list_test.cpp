@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "capture/capture_test_support.h"
 #include "platform/folders.h"
 #include "testing/test_home.h"
@@ -94,6 +96,41 @@ TEST_F(MilestonePictureTest, ThumbnailsComeFromTheTop768Rows) {
   ASSERT_TRUE(LoadScreenshotImage(loaded, hub.GetShownPage()->screenshots, kStartRenderPoint, 192, 120));
   EXPECT_EQ(loaded.width(), 192);
   EXPECT_EQ(loaded.height(), 120);
+}
+
+// A whole-page picture of a tall page takes seconds: it is taken while the
+// hub's lock is free, so that elements filed meanwhile do not wait for it.
+class LockProbingSnapShots : public QueuedSnapShots {
+ public:
+  explicit LockProbingSnapShots(DataControlCenter& hub) : hub_(hub) {}
+  std::unique_ptr<image::Bitmap> GetSnapShot() override {
+    bool free = false;
+    std::thread([&] {
+      free = hub_.lock().try_lock();
+      if (free) hub_.lock().unlock();
+    }).join();
+    lock_free_while_drawing.push_back(free);
+    return QueuedSnapShots::GetSnapShot();
+  }
+  std::vector<bool> lock_free_while_drawing;
+
+ private:
+  DataControlCenter& hub_;
+};
+
+TEST_F(MilestonePictureTest, PicturesAreTakenOutsideTheHubsLock) {
+  LockProbingSnapShots probing(hub);
+  hub.SetSnapShotSource(&probing);
+  for (int i = 0; i < 3; ++i) probing.Queue(40, 30);
+  hub.OutputStartRender(10);
+  hub.OutputFirstScreen(20);
+  DocumentCompleteInfo info{30, "u"};
+  hub.OutputDocumentComplete(&info);
+  EXPECT_EQ(probing.lock_free_while_drawing, (std::vector<bool>{true, true, true}));
+  auto entries = Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const ScreenshotEntry& entry : entries) EXPECT_TRUE(image::LoadImageFile(entry.image_path)) << entry.kind;
+  EXPECT_NE(entries[0].image_path, entries[2].image_path);
 }
 
 TEST_F(MilestonePictureTest, BlankTabLeavesOnlyAStartRenderPlaceholder) {
