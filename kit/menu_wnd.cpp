@@ -188,9 +188,16 @@ LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       if (!IsMenuWindow(static_cast<HWND>(wParam))) CloseAllMenus();
       return 0;
-    case WM_NOTIFY:
-      OnMenuCommand(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_NOTIFY: {
+      const int id = static_cast<int>(wParam);
+      const int kind = static_cast<int>(lParam);
+      if (kind == 0) {
+        if (!command_chosen_ || chosen_command_ != id) return 0;  // not the item chosen here
+        command_chosen_ = false;
+      }
+      OnMenuCommand(id, kind);
       return 0;
+    }
     case WM_DESTROY: {
       if (parent_menu_ != nullptr && parent_menu_->submenu_ == this) {
         parent_menu_->submenu_ = nullptr;
@@ -240,9 +247,12 @@ void CMenuWnd::Notify(TNotifyUI& msg) {
     return;
   }
   // The command first, then the closing, both posted: the root runs the
-  // command while every menu is still open.
-  platform::PostMessage(open_root_menu != 0 ? open_root_menu : Root()->GetHWND(), WM_NOTIFY,
-                        static_cast<WPARAM>(item->GetCommandId()), 0);
+  // command while every menu is still open. One choice runs one command.
+  CMenuWnd* root = Root();
+  if (root->command_chosen_) return;
+  root->command_chosen_ = true;
+  root->chosen_command_ = item->GetCommandId();
+  platform::PostMessage(root->GetHWND(), WM_NOTIFY, static_cast<WPARAM>(item->GetCommandId()), 0);
   CloseAllMenus();
 }
 

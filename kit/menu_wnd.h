@@ -11,6 +11,9 @@
 // - A key, a press outside every menu, or the focus leaving closes every
 //   level without a command. A disabled item does nothing.
 // - WM_NOTIFY (id, kind) to a menu window calls OnMenuCommand (id, kind).
+//   A run (kind 0) is taken only for the item chosen in this menu, once:
+//   a WM_NOTIFY posted by anyone else (another part of the program, or
+//   another process through the window directory) runs nothing.
 //
 // Ownership: Open takes the menu object; it deletes itself when its
 // window is gone. Submenu windows are the kit's own. Window thread only.
@@ -82,6 +85,8 @@ class CMenuWnd : public CWindowWnd, public INotifyUI, public IWindowHost {
   CMenuWnd* submenu_ = nullptr;
   CMenuElementUI* submenu_item_ = nullptr;
   CMenuElementUI* hover_item_ = nullptr;
+  int chosen_command_ = 0;  // the root: the id of the chosen item, until it runs
+  bool command_chosen_ = false;
 };
 
 }  // namespace DuiLib

@@ -133,6 +133,18 @@ TEST_F(Menus, WmNotifyReachesTheMenusCommandHook) {
   EXPECT_EQ(commands_, (Commands{{101, 2}}));
 }
 
+TEST_F(Menus, ARunIsTakenOnlyFromTheItemChosenInTheMenu) {
+  CMenuWnd* menu = OpenMenu();
+  menu->PostMessage(WM_NOTIFY, 101, 0);  // as a stray or foreign poster would
+  kit_screen::Settle();
+  EXPECT_TRUE(commands_.empty());
+  EXPECT_FALSE(Closed());
+  ClickAt(ItemCenter(menu, "save"));
+  ASSERT_TRUE(RunUntil(Closed));
+  kit_screen::Settle();
+  EXPECT_EQ(commands_, (Commands{{102, 0}}));
+}
+
 TEST(ComboDropDown, OpensUnderTheComboAndAClickOnARowSelectsIt) {
   RecordingWindow window(R"(<Window size="300,200"><VerticalLayout bkcolor="#FFFFFFFF">
       <Combo name="combo" height="30" bkcolor="#FFDDDDDD">
