@@ -1,0 +1,42 @@
+#include "app/pane_states.h"
+
+#include "kit/paint_manager_ui.h"
+#include "kit/tab_layout_ui.h"
+
+namespace app {
+
+template <class Next>
+void PaneState::SwitchTo(int shown_item) {
+  if (tabs_ != nullptr) tabs_->SelectItem(shown_item);
+  auto next = std::make_shared<Next>(owner_);
+  next->module_ = module_;
+  next->tabs_ = tabs_;
+  Replace(std::move(next));  // may destroy this state: nothing after it
+}
+
+void LeftPaneState::InitPaneState(DuiLib::CPaintManagerUI* manager) {
+  module_ = manager->FindControl("DataModule");
+  tabs_ = dynamic_cast<DuiLib::CTabLayoutUI*>(manager->FindControl("DataPane"));
+}
+
+void DataPaneShow::HandlePaneEvent(int event) {
+  if (event == 0 || event == 2) SwitchTo<ScriptPaneShow>(1);
+}
+
+void ScriptPaneShow::HandlePaneEvent(int event) {
+  if (event == 1 || event == 3 || event == 4) SwitchTo<DataPaneShow>(0);
+}
+
+void ViewPaneState::InitPaneState(DuiLib::CPaintManagerUI* manager) {
+  tabs_ = dynamic_cast<DuiLib::CTabLayoutUI*>(manager->FindControl("ViewTab"));
+}
+
+void HistoryPaneShow::HandlePaneEvent(int event) {
+  if (event == 0) SwitchTo<BrowserPaneShow>(1);
+}
+
+void BrowserPaneShow::HandlePaneEvent(int event) {
+  if (event == 1) SwitchTo<HistoryPaneShow>(0);
+}
+
+}  // namespace app
