@@ -13,8 +13,8 @@ namespace app {
 
 class IChartReplayOutput : public capture::IOutputBrowserInfo {
  public:
-  // Queues a page-end event for every chart and wakes the output thread.
-  virtual void PostPageEnd() = 0;
+  // Queues a page-end event (kind 5) for every chart and wakes the output thread.
+  virtual void OutputPageEnd() = 0;
 };
 
 }  // namespace app

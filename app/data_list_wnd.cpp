@@ -98,12 +98,20 @@ DataListWnd::~DataListWnd() {
 
 bool DataListWnd::Init(DuiLib::CPaintManagerUI* manager) {
   manager_ = manager;
-  list_ = manager == nullptr ? nullptr : dynamic_cast<CContainerUI*>(manager->FindControl("DataList"));
-  return list_ != nullptr;
+  list_ = nullptr;
+  return GetList() != nullptr;
+}
+
+CContainerUI* DataListWnd::GetList() const {
+  // The main window makes its panes before its layout exists.
+  if (list_ == nullptr && manager_ != nullptr) {
+    list_ = dynamic_cast<CContainerUI*>(manager_->FindControl("DataList"));
+  }
+  return list_;
 }
 
 CContainerUI* DataListWnd::RowAt(int i) const {
-  if (list_ == nullptr || i < 0 || i >= list_->GetCount()) return nullptr;
+  if (GetList() == nullptr || i < 0 || i >= list_->GetCount()) return nullptr;
   return dynamic_cast<CContainerUI*>(list_->GetItemAt(i));
 }
 
@@ -134,7 +142,7 @@ std::vector<DataListWnd::RowModel> DataListWnd::ReadRowModels(int* shown_index) 
 }
 
 void DataListWnd::ShowHistoryData() {
-  if (list_ == nullptr) return;
+  if (GetList() == nullptr) return;
   ForgetGoneComposites();
   int shown = -1;
   const std::vector<RowModel> rows = ReadRowModels(&shown);
@@ -247,7 +255,7 @@ void DataListWnd::RemoveRow(int i) {
 }
 
 int DataListWnd::FindSelectedDataItem() const {
-  if (list_ == nullptr) return -1;
+  if (GetList() == nullptr) return -1;
   for (int i = 0; i < list_->GetCount(); ++i) {
     const CContainerUI* row = RowAt(i);
     for (int j = 0; row != nullptr && j < row->GetCount(); ++j) {
@@ -303,12 +311,12 @@ bool DataListWnd::SelectDataItem(int page, int item) {
     const capture::DocumentCompleteInfo info{replay.document_complete, replay.address.c_str()};
     charts_.OutputDocumentComplete(&info);
   }
-  charts_.PostPageEnd();
+  charts_.OutputPageEnd();
   return true;
 }
 
 void DataListWnd::ScrollToItem(int item) {
-  if (list_ == nullptr) return;
+  if (GetList() == nullptr) return;
   const int top = item * kDataRowHeight;
   const int height = list_->GetPos().bottom - list_->GetPos().top;
   const int position = list_->GetScrollPos().cy;
@@ -384,7 +392,7 @@ bool DataListWnd::OpenDataFile() {
   charts_.ResetOutput();
   if (!capture::ReadDataFile(*chosen, hub_)) return false;
   ShowHistoryData();
-  if (list_ != nullptr && list_->GetCount() > 0) {
+  if (GetList() != nullptr && list_->GetCount() > 0) {
     const int last = list_->GetCount() - 1;
     ToggleScriptRow(last);
     SelectFirstPage(last);
@@ -426,13 +434,13 @@ void DataListWnd::SetOtherRowsVisible(CControlUI* row, bool visible) {
 }
 
 void DataListWnd::OnDataListDoubleClick(DuiLib::TNotifyUI& msg) {
-  if (list_ == nullptr || msg.pSender == nullptr || msg.pSender->GetParent() != list_) return;
+  if (GetList() == nullptr || msg.pSender == nullptr || msg.pSender->GetParent() != list_) return;
   SetOtherRowsVisible(msg.pSender, msg.wParam != 0);
   if (msg.wParam == 0) SelectFirstPage(list_->GetItemIndex(msg.pSender));
 }
 
 void DataListWnd::OnDataListClick(DuiLib::TNotifyUI& msg) {
-  if (list_ == nullptr) return;
+  if (GetList() == nullptr) return;
   // The row and the row's child that hold the sender.
   CControlUI* child = msg.pSender;
   while (child != nullptr && child->GetParent() != nullptr && child->GetParent()->GetParent() != list_) {

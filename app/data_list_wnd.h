@@ -30,6 +30,7 @@
 
 #include "app/chart_replay_output.h"
 #include "app/data_pane_host.h"
+#include "app/main_window_parts.h"
 #include "capture/data_control_center.h"
 #include "kit/notify_pump.h"
 
@@ -47,23 +48,25 @@ inline constexpr const char kBrowsingRowData[] = "BRORWSER_DATA";
 inline constexpr const char kScriptRowData[] = "SCRIPT_DATA";
 inline constexpr int kDataRowHeight = 140;
 
-class DataListWnd : public DuiLib::CNotifyPump, public capture::IUpdataHistoryDataShow {
+class DataListWnd : public DuiLib::CNotifyPump, public IDataPanePart {
  public:
   DataListWnd(capture::DataControlCenter& hub, IChartReplayOutput& charts, IDataPaneHost& host);
   ~DataListWnd() override;
   DataListWnd(const DataListWnd&) = delete;
   DataListWnd& operator=(const DataListWnd&) = delete;
 
-  // Binds the pane to the main window's layout: its "DataList" container.
-  // False when the layout has none.
+  // Binds the pane to the main window's paint manager; its "DataList"
+  // container is looked up there as soon as the layout has one. False
+  // while it has none.
   bool Init(DuiLib::CPaintManagerUI* manager);
-  DuiLib::CContainerUI* GetList() const { return list_; }
+  DuiLib::CContainerUI* GetList() const;
 
   // Rebuilds the rows from the hub's items (the hub calls it after changes).
   void ShowHistoryData() override;
   // Asks for a result data file and loads it; false when cancelled, already
   // loaded ("数据已经加载。") or unreadable.
   bool OpenDataFile();
+  bool OpenDataFiles() override { return OpenDataFile(); }
   // Removes the hub's item at index and its row; false when the hub refuses.
   bool DeleteDataItem(int index);
   // The row holding a selected header or page, or -1.
@@ -75,7 +78,7 @@ class DataListWnd : public DuiLib::CNotifyPump, public capture::IUpdataHistoryDa
   // Writes the hub's item at index to folder/file_name with its pictures.
   bool SaveDataItem(int index, const std::string& file_name, const std::filesystem::path& folder);
   // Shuts an open script row that is selected and at rest.
-  void CollapseSelectedScriptRow();
+  void CollapseSelectedScriptRow() override;
 
   void HighlightItemRow(int item);
   void SelectFirstPage(int item);
@@ -120,7 +123,7 @@ class DataListWnd : public DuiLib::CNotifyPump, public capture::IUpdataHistoryDa
   IChartReplayOutput& charts_;
   IDataPaneHost& host_;
   DuiLib::CPaintManagerUI* manager_ = nullptr;
-  DuiLib::CContainerUI* list_ = nullptr;
+  mutable DuiLib::CContainerUI* list_ = nullptr;  // found on first use
   bool force_ = false;
   std::map<const capture::DataItem*, Composite> composites_;
 };

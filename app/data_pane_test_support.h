@@ -31,7 +31,7 @@ class RecordingCharts : public app::IChartReplayOutput {
   }
   int OutputTitle(const char*) override { return Add("title"); }
   void ResetOutput() override { Add("reset"); }
-  void PostPageEnd() override { Add("page_end"); }
+  void OutputPageEnd() override { Add("page_end"); }
 
   std::vector<std::string> calls;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_replay_output.h"
 #include "capture/output_interfaces.h"
 #include "kit/window_wnd.h"
 
@@ -30,15 +31,15 @@ namespace app {
 
 class TabChartUI;
 
-// The chart plug-in host: it is the hub's chart output.
-class IChartHostPart : public capture::IOutputBrowserInfo {
+// The chart plug-in host: it is the hub's chart output, and the data pane
+// replays stored pages into it (OutputPageEnd: the end of the shown page,
+// event kind 5).
+class IChartHostPart : public IChartReplayOutput {
  public:
   // Loads the plug-ins (each gets TabInit).
   virtual void LoadChartPlugins() = 0;
   // Builds one chart tab per loaded plug-in in the strip, owned by window.
   virtual void AddChartTabs(DuiLib::HWND window, TabChartUI* strip) = 0;
-  // The end of the shown page (event kind 5).
-  virtual void OutputPageEnd() = 0;
   // The closing order: reset, stop the output thread (the wait dispatches
   // messages), release and unload every plug-in.
   virtual void ShutDown() = 0;

@@ -39,4 +39,29 @@ void BrowserPaneShow::HandlePaneEvent(int event) {
   if (event == 1) SwitchTo<HistoryPaneShow>(0);
 }
 
+PaneStateSlot::PaneStateSlot(DuiLib::CPaintManagerUI* manager, std::shared_ptr<PaneState> first)
+    : manager_(manager), current_(std::move(first)) {}
+
+void PaneStateSlot::HandlePaneEvent(int event) {
+  if (current_ == nullptr) return;
+  if (!bound_ && manager_ != nullptr) {
+    current_->InitPaneState(manager_);
+    bound_ = current_->GetTabLayout() != nullptr;
+  }
+  const std::shared_ptr<PaneState> handling = current_;  // lives through its own replacement
+  handling->HandlePaneEvent(event);
+}
+
+std::unique_ptr<PaneStateSlot> MakeDataPaneStatePart(DuiLib::CPaintManagerUI* manager) {
+  auto slot = std::make_unique<PaneStateSlot>(manager, nullptr);
+  slot->SetDataPaneState(std::make_shared<DataPaneShow>(slot.get()));
+  return slot;
+}
+
+std::unique_ptr<PaneStateSlot> MakeViewPaneStatePart(DuiLib::CPaintManagerUI* manager) {
+  auto slot = std::make_unique<PaneStateSlot>(manager, nullptr);
+  slot->SetViewPaneState(std::make_shared<HistoryPaneShow>(slot.get()));
+  return slot;
+}
+
 }  // namespace app

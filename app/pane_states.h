@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "app/main_window_parts.h"
+
 namespace DuiLib {
 class CControlUI;
 class CPaintManagerUI;
@@ -104,5 +106,27 @@ class BrowserPaneShow : public ViewPaneState {
   explicit BrowserPaneShow(IPaneStateOwner* owner) : ViewPaneState(owner) {}
   void HandlePaneEvent(int event) override;
 };
+
+// One side's current state as a part of the main window: it starts in the
+// side's first state (DataPaneShow, HistoryPaneShow), gives it its controls
+// on the first event (the layout exists by then) and keeps whichever state
+// replaces it.
+class PaneStateSlot : public IPaneStatePart, public IPaneStateOwner {
+ public:
+  PaneStateSlot(DuiLib::CPaintManagerUI* manager, std::shared_ptr<PaneState> first);
+  void HandlePaneEvent(int event) override;
+  void SetDataPaneState(std::shared_ptr<PaneState> state) override { current_ = std::move(state); }
+  void SetViewPaneState(std::shared_ptr<PaneState> state) override { current_ = std::move(state); }
+  std::shared_ptr<PaneState> GetState() const { return current_; }
+
+ private:
+  DuiLib::CPaintManagerUI* manager_;
+  std::shared_ptr<PaneState> current_;
+  bool bound_ = false;
+};
+
+// The parts the main window's factory makes for the left panel and the view area.
+std::unique_ptr<PaneStateSlot> MakeDataPaneStatePart(DuiLib::CPaintManagerUI* manager);
+std::unique_ptr<PaneStateSlot> MakeViewPaneStatePart(DuiLib::CPaintManagerUI* manager);
 
 }  // namespace app

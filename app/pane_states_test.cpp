@@ -69,5 +69,28 @@ TEST(PaneStates, EachStateSwitchesOnlyOnTheEventsItAccepts) {
   }
 }
 
+TEST(PaneStates, TheMainWindowsPartsStartInTheFirstStatesAndFollowTheirReplacements) {
+  app_testing::UseProgramSkin();
+  app_testing::ControlWindow window("Skin.xml", 1280, 800);
+  auto left = MakeDataPaneStatePart(&window.manager);
+  auto view = MakeViewPaneStatePart(&window.manager);
+  auto* data_pane = window.Find<DuiLib::CTabLayoutUI>("DataPane");
+  auto* view_tab = window.Find<DuiLib::CTabLayoutUI>("ViewTab");
+  const struct {
+    PaneStateSlot* slot;
+    int event;
+    DuiLib::CTabLayoutUI* tabs;
+    int shown;
+  } steps[] = {{left.get(), 1, data_pane, 0}, {left.get(), 0, data_pane, 1}, {left.get(), 0, data_pane, 1},
+               {left.get(), 4, data_pane, 0}, {view.get(), 1, view_tab, 0},  {view.get(), 0, view_tab, 1},
+               {view.get(), 1, view_tab, 0}};
+  for (const auto& step : steps) {
+    step.slot->HandlePaneEvent(step.event);
+    EXPECT_EQ(step.tabs->GetCurSel(), step.shown) << step.event;
+  }
+  EXPECT_NE(dynamic_cast<DataPaneShow*>(left->GetState().get()), nullptr);
+  EXPECT_NE(dynamic_cast<HistoryPaneShow*>(view->GetState().get()), nullptr);
+}
+
 }  // namespace
 }  // namespace app
