@@ -165,6 +165,10 @@ TEST(TreeView, NodesKeepTheirChildrenBelowThemAndFold) {
   // A click on the folder button folds the node.
   w.manager.UpdateLayout();
   const RECT folder = step1->GetFolderButton()->GetPos();
+  // Each level is indented by its width only; the text follows the folder button.
+  EXPECT_EQ(folder.left, step1->GetPos().left);
+  EXPECT_EQ(step1->GetItemButton()->GetPos().left, folder.right);
+  EXPECT_EQ(late->GetFolderButton()->GetPos().left, folder.left + tree->GetIndentWidth());
   const POINT at{(folder.left + folder.right) / 2, (folder.top + folder.bottom) / 2};
   w.manager.HandleInput(InputEvent{InputKind::ButtonDown, at});
   w.manager.HandleInput(InputEvent{InputKind::ButtonUp, at});
@@ -176,6 +180,24 @@ TEST(TreeView, NodesKeepTheirChildrenBelowThemAndFold) {
   tree->Remove(step1);  // its children go with it
   EXPECT_EQ(tree->GetCount(), 2);
   EXPECT_EQ(tree->GetRootCount(), 2);
+}
+
+TEST(TreeView, ChildrenAddedWhileTheTreeIsOnAHiddenPageShowWithThePage) {
+  Window w("<TabLayout name='pages'><Control/><TreeView name='tree'/></TabLayout>");
+  auto* tree = w.Find<CTreeViewUI>("tree");
+  auto* step = new CTreeNodeUI();
+  auto* action = new CTreeNodeUI();
+  step->Add(action);
+  tree->Add(step);
+  auto* late = new CTreeNodeUI();
+  step->Add(late);
+  EXPECT_FALSE(action->IsVisible());
+  w.Find<CTabLayoutUI>("pages")->SelectItem(1);
+  EXPECT_TRUE(step->IsVisible());
+  EXPECT_TRUE(action->IsVisible());
+  EXPECT_TRUE(late->IsVisible());
+  step->SetExpanded(false);
+  EXPECT_FALSE(late->IsVisible());
 }
 
 TEST(ChildLayout, BuildsItsFileWhenItJoinsTheWindow) {

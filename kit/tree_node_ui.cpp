@@ -85,6 +85,8 @@ int CTreeNodeUI::GetTreeLevel() const {
 void CTreeNodeUI::UpdateIndent() {
   const int indent = tree_view_ != nullptr ? tree_view_->GetIndentWidth() : 16;
   indent_->SetFixedWidth(GetTreeLevel() * indent);
+  // A width of 0 would let the label stretch: a top node has none.
+  indent_->SetVisible(GetTreeLevel() > 0);
   for (CTreeNodeUI* child : children_) child->UpdateIndent();
 }
 
@@ -100,7 +102,9 @@ void CTreeNodeUI::SetExpanded(bool expanded) {
 }
 
 void CTreeNodeUI::ApplyExpansion() {
-  const bool show = IsVisible() && IsExpanded();
+  // The node's own state decides, not whether a hidden tab page holds the
+  // tree now: children added there must show once the page does.
+  const bool show = wanted_visible_ && !hidden_by_parent_ && IsExpanded();
   for (CTreeNodeUI* child : children_) {
     child->hidden_by_parent_ = !show;
     child->CListContainerElementUI::SetVisible(show && child->visible_wanted());
