@@ -1,5 +1,7 @@
 #include "app/chart_event.h"
 
+#include "capture/page_element.h"
+
 namespace app {
 
 OwnedDocumentComplete::OwnedDocumentComplete(int milliseconds, const char* url)
@@ -20,17 +22,19 @@ ChartEvent ChartEvent::Element(const _HttpHookElementA& element) {
   return event;
 }
 
-ChartEvent ChartEvent::Milestone(ChartEventKind kind, int milliseconds) {
+ChartEvent ChartEvent::Milestone(ChartEventKind kind, int milliseconds, ShownMilestonePage shown) {
   ChartEvent event;
   event.kind = kind;
   event.milliseconds = milliseconds;
+  event.shown = std::move(shown);
   return event;
 }
 
-ChartEvent ChartEvent::DocumentComplete(const capture::DocumentCompleteInfo& info) {
+ChartEvent ChartEvent::DocumentComplete(const capture::DocumentCompleteInfo& info, ShownMilestonePage shown) {
   ChartEvent event;
   event.kind = ChartEventKind::kDocumentComplete;
   event.document = std::make_unique<OwnedDocumentComplete>(info.milliseconds, info.url);
+  event.shown = std::move(shown);
   return event;
 }
 

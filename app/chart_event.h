@@ -12,6 +12,10 @@
 #include "capture/output_interfaces.h"
 #include "outside/plugins/chart_plugin_api.h"
 
+namespace capture {
+struct PageElement2;
+}  // namespace capture
+
 namespace app {
 
 enum class ChartEventKind : uint8_t {
@@ -45,6 +49,17 @@ inline constexpr TabFilterPair TabFilterRecord::*kTabFilterPairs[TAB_FILTER_PAIR
     &TabFilterRecord::response_header_include, &TabFilterRecord::element_type_include,
     &TabFilterRecord::ns_include};
 
+// The page shown when a milestone was posted, with its own milestone times
+// as they stood then (read under the data hub's lock by the poster, so that
+// the output thread never waits for that lock). page is null when no page
+// was shown.
+struct ShownMilestonePage {
+  std::shared_ptr<capture::PageElement2> page;
+  int32_t start_render = 0;
+  int32_t first_screen = 0;
+  int32_t document_complete = 0;
+};
+
 struct ChartEvent {
   ChartEventKind kind = ChartEventKind::kPageEnd;
   // The payload of the kind; the others stay empty.
@@ -52,11 +67,12 @@ struct ChartEvent {
   int milliseconds = 0;                                    // kFirstScreen, kStartRender
   std::unique_ptr<OwnedDocumentComplete> document;         // kDocumentComplete
   std::unique_ptr<TabFilterRecord> filter;                 // kFilter
+  ShownMilestonePage shown;  // the three milestones
 
   // Deep copies of the posted records; null texts stay null.
   static ChartEvent Element(const _HttpHookElementA& element);
-  static ChartEvent Milestone(ChartEventKind kind, int milliseconds);
-  static ChartEvent DocumentComplete(const capture::DocumentCompleteInfo& info);
+  static ChartEvent Milestone(ChartEventKind kind, int milliseconds, ShownMilestonePage shown);
+  static ChartEvent DocumentComplete(const capture::DocumentCompleteInfo& info, ShownMilestonePage shown);
   static ChartEvent Filter(const TabFilterRecord& filter);
   static ChartEvent PageEnd();
 };

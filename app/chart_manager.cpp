@@ -48,14 +48,14 @@ struct MilestoneKind {
   ChartEventKind event;
   int screenshot_kind;
   const char* label_format;
-  int32_t capture::PageElement2::*page_time;
+  int32_t ShownMilestonePage::*page_time;
 };
 
 constexpr MilestoneKind kMilestones[] = {
-    {ChartEventKind::kFirstScreen, capture::kFirstScreenPoint, "首屏截图：%d ms", &capture::PageElement2::first_screen},
-    {ChartEventKind::kStartRender, capture::kStartRenderPoint, "开始渲染：%d ms", &capture::PageElement2::start_render},
+    {ChartEventKind::kFirstScreen, capture::kFirstScreenPoint, "首屏截图：%d ms", &ShownMilestonePage::first_screen},
+    {ChartEventKind::kStartRender, capture::kStartRenderPoint, "开始渲染：%d ms", &ShownMilestonePage::start_render},
     {ChartEventKind::kDocumentComplete, capture::kDocumentCompletePoint, "页面完成：%d ms",
-     &capture::PageElement2::document_complete},
+     &ShownMilestonePage::document_complete},
 };
 
 const MilestoneKind& MilestoneOf(ChartEventKind kind) {
@@ -152,18 +152,31 @@ int ChartManager::OutputElement(const _HttpHookElementA* element) {
 }
 
 int ChartManager::OutputFirstScreen(int milliseconds) {
-  PostChartEvent(ChartEvent::Milestone(ChartEventKind::kFirstScreen, milliseconds));
+  PostChartEvent(ChartEvent::Milestone(ChartEventKind::kFirstScreen, milliseconds, ShownPageNow()));
   return 0;
 }
 
 int ChartManager::OutputStartRender(int milliseconds) {
-  PostChartEvent(ChartEvent::Milestone(ChartEventKind::kStartRender, milliseconds));
+  PostChartEvent(ChartEvent::Milestone(ChartEventKind::kStartRender, milliseconds, ShownPageNow()));
   return 0;
 }
 
 int ChartManager::OutputDocumentComplete(const capture::DocumentCompleteInfo* info) {
-  if (info != nullptr) PostChartEvent(ChartEvent::DocumentComplete(*info));
+  if (info != nullptr) PostChartEvent(ChartEvent::DocumentComplete(*info, ShownPageNow()));
   return 0;
+}
+
+ShownMilestonePage ChartManager::ShownPageNow() const {
+  ShownMilestonePage shown;
+  if (hub_ == nullptr) return shown;
+  std::lock_guard lock(hub_->lock());
+  shown.page = hub_->GetShownPage();
+  if (shown.page != nullptr) {
+    shown.start_render = shown.page->start_render;
+    shown.first_screen = shown.page->first_screen;
+    shown.document_complete = shown.page->document_complete;
+  }
+  return shown;
 }
 
 int ChartManager::OutputTitle(const char*) { return 0; }
@@ -327,11 +340,11 @@ void ChartManager::DispatchChartEvent(const ChartEvent& event) {
       DeliverPageEnd();
       break;
     case ChartEventKind::kDocumentComplete:
-      DeliverMilestone(event.kind, event.document->view().milliseconds, &event.document->view());
+      DeliverMilestone(event.kind, event.document->view().milliseconds, &event.document->view(), event.shown);
       break;
     case ChartEventKind::kFirstScreen:
     case ChartEventKind::kStartRender:
-      DeliverMilestone(event.kind, event.milliseconds, nullptr);
+      DeliverMilestone(event.kind, event.milliseconds, nullptr, event.shown);
       break;
   }
 }
@@ -359,12 +372,12 @@ void ChartManager::DeliverPageEnd() {
   }
 }
 
-void ChartManager::DeliverMilestone(ChartEventKind kind, int milliseconds, const TabDocumentCompleteInfo* document) {
+void ChartManager::DeliverMilestone(ChartEventKind kind, int milliseconds, const TabDocumentCompleteInfo* document,
+                                    const ShownMilestonePage& shown) {
   for (const auto& record : plugins_) {
     if (record->SetLxrData) {
-      std::shared_ptr<capture::PageElement2> page = hub_ != nullptr ? hub_->GetShownPage() : nullptr;
-      if (page == nullptr) return;
-      OfferMilestonePicture(*record, *page, kind);
+      if (shown.page == nullptr) return;
+      OfferMilestonePicture(*record, shown, kind);
     }
     IChartTab* tab = record->tab_object;
     if (tab == nullptr) continue;
@@ -374,10 +387,10 @@ void ChartManager::DeliverMilestone(ChartEventKind kind, int milliseconds, const
   }
 }
 
-void ChartManager::OfferMilestonePicture(const ChartPluginRecord& record, capture::PageElement2& page,
+void ChartManager::OfferMilestonePicture(const ChartPluginRecord& record, const ShownMilestonePage& shown,
                                          ChartEventKind kind) {
   const MilestoneKind& milestone = MilestoneOf(kind);
-  capture::ScreenshotList& list = page.screenshots;
+  capture::ScreenshotList& list = shown.page->screenshots;
   std::shared_ptr<const image::Bitmap> thumbnail;
   std::string image_path;
   // A milestone that takes its picture from this one and is delivered first.
@@ -410,16 +423,9 @@ void ChartManager::OfferMilestonePicture(const ChartPluginRecord& record, captur
       }
     }
   }
-  int label_time = 0;
-  int filled_time = 0;
-  {
-    std::lock_guard lock(hub_->lock());
-    label_time = page.*milestone.page_time;
-    if (filled != nullptr) filled_time = page.*filled->page_time;
-  }
-  if (filled != nullptr) DeliverMilestone(filled->event, filled_time, nullptr);
+  if (filled != nullptr) DeliverMilestone(filled->event, shown.*filled->page_time, nullptr, shown);
   char label[512] = {};
-  std::snprintf(label, sizeof label, milestone.label_format, label_time);
+  std::snprintf(label, sizeof label, milestone.label_format, shown.*milestone.page_time);
   const ChartBitmap view = ViewOf(*thumbnail);
   record.SetLxrData(&view, label, image_path.c_str());
 }

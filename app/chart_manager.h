@@ -14,10 +14,12 @@
 // - The output thread: every delivery but TabSetScore.
 // The queue lock guards the queue and its wake-up state and is the innermost
 // lock of the program (posts come in under the data hub's lock); it is never
-// held while a plug-in is called. The output thread takes the hub's lock only
-// to find the shown page and read its times, and a page's screenshot-list
-// lock only to read or fill its entries, each with no other lock held. The
-// plug-in list is written only while no output thread runs.
+// held while a plug-in is called. A milestone post takes the hub's lock to
+// find the shown page and its times. The output thread never takes the hub's
+// lock (the hub resets the host while holding it, and a reset waits for the
+// output thread); it takes a page's screenshot-list lock only to read or
+// fill its entries. The plug-in list is written only while no output thread
+// runs.
 //
 // Stopping the output thread waits until the plug-in call it is in returns.
 // While it waits on a thread that owns the GLib main context, it keeps
@@ -164,10 +166,13 @@ class ChartManager : public IChart, public IScore, public ITabFilter {
   void DeliverElement(const _HttpHookElementA& element);
   void DeliverFilter(const TabFilterRecord& filter);
   void DeliverPageEnd();
-  void DeliverMilestone(ChartEventKind kind, int milliseconds, const TabDocumentCompleteInfo* document);
+  void DeliverMilestone(ChartEventKind kind, int milliseconds, const TabDocumentCompleteInfo* document,
+                        const ShownMilestonePage& shown);
   // SetLxrData of one plug-in for the shown page's picture of the
   // milestone, with the milestones it fills in first.
-  void OfferMilestonePicture(const ChartPluginRecord& record, capture::PageElement2& page, ChartEventKind kind);
+  void OfferMilestonePicture(const ChartPluginRecord& record, const ShownMilestonePage& shown, ChartEventKind kind);
+  // The shown page and its times, for a milestone being posted.
+  ShownMilestonePage ShownPageNow() const;
 
   capture::DataControlCenter* const hub_;
   std::vector<std::unique_ptr<ChartPluginRecord>> plugins_;

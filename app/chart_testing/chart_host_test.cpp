@@ -362,6 +362,27 @@ TEST_F(Milestones, ADocumentCompletePictureIsOfferedWithoutAFirstScreenEntry) {
             (Calls{"SetLxrData 320x180 页面完成：900 ms " + path, "TabDocumentComplete 901 http://127.0.0.1/"}));
 }
 
+TEST_F(Milestones, AResetUnderTheHubsLockWhileAPictureIsDeliveredEnds) {
+  // The data hub resets the host holding its lock; the output thread, in
+  // the middle of a milestone, must not need that lock to finish.
+  const std::string path = AddPicture(capture::kStartRenderPoint, true);
+  manager.ResetOutput();
+  Journal().SetMode("Scorecard", "blockpicture");
+  manager.OutputStartRender(121);
+  ASSERT_TRUE(Journal().WaitFor("Scorecard", "SetLxrData 320x180 开始渲染：120 ms " + path));
+  chart_testing::MainLoopTicks ticks([](int tick) {
+    if (tick == 2) Journal().Release();
+  });
+  {
+    std::lock_guard lock(hub.lock());
+    manager.ResetOutput();
+  }
+  EXPECT_GE(ticks.ticks, 2);
+  const Calls calls = Journal().Calls("Itemgraph");
+  EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
+            (Calls{"SetLxrData 320x180 开始渲染：120 ms " + path, "TabStartRender 121", "TabReset"}));
+}
+
 TEST_F(Milestones, WithoutAShownPageAMilestoneReachesNoPlugin) {
   {
     std::lock_guard lock(hub.lock());

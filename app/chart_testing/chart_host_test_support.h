@@ -2,10 +2,12 @@
 // What the chart host's tests share: a plug-in folder made of the test
 // plug-ins chosen by name, and the journal cleared for each test.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,26 @@ inline std::filesystem::path MakePluginFolder(const PluginFolderOptions& options
   }
   return folder;
 }
+
+// A timeout source on the default main context, calling on_tick with the
+// tick's number every 5 ms while the main loop runs.
+struct MainLoopTicks {
+  int ticks = 0;
+  std::function<void(int)> on_tick;
+  guint source = 0;
+
+  explicit MainLoopTicks(std::function<void(int)> tick) : on_tick(std::move(tick)) {
+    source = g_timeout_add(
+        5,
+        [](gpointer self) -> gboolean {
+          auto* me = static_cast<MainLoopTicks*>(self);
+          me->on_tick(++me->ticks);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  ~MainLoopTicks() { g_source_remove(source); }
+};
 
 inline ChartTestJournal& Journal() { return *ChartTestJournalInstance(); }
 

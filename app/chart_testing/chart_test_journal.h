@@ -7,6 +7,7 @@
 // loaded into that program and records every call into it. Modes, per
 // plug-in name:
 // - "block": TabElement waits until Release();
+// - "blockpicture": SetLxrData waits until Release();
 // - "throw": TabElement throws;
 // - "notab": CreateTabInterface writes neither page nor tab object;
 // - "longtexts": the tip and the icon fill their whole buffers with no

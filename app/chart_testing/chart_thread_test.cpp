@@ -21,6 +21,7 @@ using app::ChartManager;
 using chart_testing::AllPluginNames;
 using chart_testing::ChartHostTest;
 using chart_testing::Journal;
+using chart_testing::MainLoopTicks;
 using chart_testing::MakePluginFolder;
 using Calls = std::vector<std::string>;
 
@@ -94,25 +95,6 @@ TEST_F(OutputThread, ElementsFromFourPostersArriveInOrderInEveryPlugin) {
   ASSERT_EQ(next.size(), AllPluginNames().size());
   for (const auto& [plugin, counts] : next) EXPECT_EQ(counts, std::vector<int>(kPosters, kPerPoster)) << plugin;
 }
-
-// Runs the main loop's sources on the window thread while the test waits.
-struct MainLoopTicks {
-  int ticks = 0;
-  std::function<void(int)> on_tick;
-  guint source = 0;
-
-  explicit MainLoopTicks(std::function<void(int)> tick) : on_tick(std::move(tick)) {
-    source = g_timeout_add(
-        5,
-        [](gpointer self) -> gboolean {
-          auto* me = static_cast<MainLoopTicks*>(self);
-          me->on_tick(++me->ticks);
-          return G_SOURCE_CONTINUE;
-        },
-        this);
-  }
-  ~MainLoopTicks() { g_source_remove(source); }
-};
 
 TEST_F(OutputThread, AResetWaitsForABlockedPluginWhileTheMainLoopRuns) {
   ASSERT_NO_FATAL_FAILURE(BlockTheOutputThreadInItemgraph(7));

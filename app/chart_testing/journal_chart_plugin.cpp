@@ -150,6 +150,7 @@ CHART_PLUGIN_EXPORT int TabSetFilter(int reserved, const TabFilterRecord* filter
 CHART_PLUGIN_EXPORT int SetLxrData(const ChartBitmap* thumbnail, const char* label, const char* image_path) {
   Record("SetLxrData " + std::to_string(thumbnail->width) + "x" + std::to_string(thumbnail->height) + " " +
          Text(label) + " " + Text(image_path));
+  if (InMode("blockpicture")) Journal()->Block();
   return 0;
 }
 
