@@ -39,11 +39,11 @@ mode_t ModeFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool flush_to_disk) {
   std::string temporary = target.string() + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  bool ok = fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, bytes) && (!flush_to_disk || fsync(fd) == 0);
   ok = close(fd) == 0 && ok;
   if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
   unlink(temporary.c_str());

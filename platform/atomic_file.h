@@ -10,6 +10,9 @@
 namespace platform {
 
 // Returns false, leaving the old file untouched, when any step fails.
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// `flush_to_disk` false skips waiting for the disk before the rename: for
+// files derived from others, which a crash may cost but never half-write
+// as seen by a reader, it saves most of the time of writing them.
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool flush_to_disk = true);
 
 }  // namespace platform

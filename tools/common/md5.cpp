@@ -52,7 +52,7 @@ void DigestToText(const uint8_t digest[kMd5DigestSize], char* text_out) {
 // A descriptor for reading, only when path is a regular file; -1 otherwise.
 // Opening without blocking keeps a named pipe from hanging the caller
 // before the check.
-int OpenRegularFile(const char* path) {
+int OpenRegularFile(const char* path, off_t* size = nullptr) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info;
@@ -60,13 +60,16 @@ int OpenRegularFile(const char* path) {
     close(fd);
     return -1;
   }
+  if (size != nullptr) *size = info.st_size;
   return fd;
 }
 
-// Feeds the whole file to context; false on a read error.
-bool HashDescriptor(int fd, Md5Context* context) {
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  const std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadPiece]);
+// Feeds the whole file to context; false on a read error. The piece is the
+// thread's own, made once: a fresh one per file would cost a mapping of
+// fresh memory for every small file of a folder.
+bool HashDescriptor(int fd, off_t size, Md5Context* context) {
+  thread_local const std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadPiece]);
+  if (size > static_cast<off_t>(kReadPiece)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   for (;;) {
     const ssize_t got = read(fd, piece.get(), kReadPiece);
     if (got == 0) return true;
@@ -142,11 +145,12 @@ bool CanOpenRegularFile(const char* path) {
 }
 
 char* Md5File(const char* path, char* text_out) {
-  const int fd = OpenRegularFile(path);
+  off_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return nullptr;
   Md5Context context;
   Md5Init(&context);
-  const bool read_whole = HashDescriptor(fd, &context);
+  const bool read_whole = HashDescriptor(fd, size, &context);
   close(fd);
   uint8_t digest[kMd5DigestSize];
   Md5Final(digest, &context);

@@ -28,6 +28,8 @@ struct Header {
   uint16_t bits;
   uint32_t compression;
   uint32_t colours_used;
+  int32_t x_pixels_per_metre;
+  int32_t y_pixels_per_metre;
 };
 
 bool Fail(std::string* error, const char* reason) {
@@ -44,6 +46,8 @@ bool ReadHeader(std::string_view bytes, Header& header, std::string* error) {
   header.height = static_cast<int32_t>(ReadU32(bytes, 22));
   header.bits = ReadU16(bytes, 28);
   header.compression = ReadU32(bytes, 30);
+  header.x_pixels_per_metre = static_cast<int32_t>(ReadU32(bytes, 38));
+  header.y_pixels_per_metre = static_cast<int32_t>(ReadU32(bytes, 42));
   header.colours_used = ReadU32(bytes, 46);
   if (header.info_size < kInfoHeaderSize || header.info_size > bytes.size() - kFileHeaderSize)
     return Fail(error, "damaged bitmap header");
@@ -77,9 +81,27 @@ bool ReadPalette(std::string_view bytes, const Header& header, Palette& palette,
   return true;
 }
 
+// One row of B, G, R pixels as R, G, B.
+void SwapRedAndBlue(const unsigned char* in, uint8_t* out, int width) {
+  for (int x = 0; x < width; ++x, in += 3, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
+}
+
+// One row of palette indices as grey levels (1) or R, G, B (3).
+template <int kComponents>
+void MapThroughPalette(const unsigned char* in, uint8_t* out, int width, const Palette& palette) {
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < kComponents; ++c) *out++ = palette[in[x]][c];
+}
+
 }  // namespace
 
-std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error) {
+namespace {
+
+std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, bool in_place) {
   Header header{};
   if (!ReadHeader(bytes, header, error)) return std::nullopt;
   Palette palette{};
@@ -98,25 +120,42 @@ std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error) {
   image.width = header.width;
   image.height = height;
   image.components = grey ? 1 : 3;
+  // The resolution as libjpeg's own converter carries it over: whole dots
+  // per centimetre.
+  if (header.x_pixels_per_metre > 0 && header.y_pixels_per_metre > 0) {
+    image.density_unit = 2;
+    image.x_density = std::min(header.x_pixels_per_metre / 100, 65535);
+    image.y_density = std::min(header.y_pixels_per_metre / 100, 65535);
+  }
+  const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data()) + header.pixel_offset;
+  if (in_place && header.bits == 24) {
+    image.bgr = true;
+    image.borrowed_top = pixels + (header.height > 0 ? stored_row * (height - 1) : 0);
+    image.borrowed_step = header.height > 0 ? -static_cast<ptrdiff_t>(stored_row) : static_cast<ptrdiff_t>(stored_row);
+    return image;
+  }
   image.pixels.resize(image.stride() * height);
   for (int y = 0; y < height; ++y) {
     const int stored = header.height > 0 ? height - 1 - y : y;
-    const auto* in =
-        reinterpret_cast<const unsigned char*>(bytes.data()) + header.pixel_offset + stored_row * stored;
-    uint8_t* out = image.row(y);
-    for (int x = 0; x < header.width; ++x) {
-      if (header.bits == 24) {
-        out[x * 3] = in[x * 3 + 2];
-        out[x * 3 + 1] = in[x * 3 + 1];
-        out[x * 3 + 2] = in[x * 3];
-      } else if (grey) {
-        out[x] = palette[in[x]][0];
-      } else {
-        for (int c = 0; c < 3; ++c) out[x * 3 + c] = palette[in[x]][c];
-      }
-    }
+    const unsigned char* in = pixels + stored_row * stored;
+    if (header.bits == 24)
+      SwapRedAndBlue(in, image.row(y), header.width);
+    else if (grey)
+      MapThroughPalette<1>(in, image.row(y), header.width, palette);
+    else
+      MapThroughPalette<3>(in, image.row(y), header.width, palette);
   }
   return image;
+}
+
+}  // namespace
+
+std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error) {
+  return ReadPixels(bytes, error, /*in_place=*/false);
+}
+
+std::optional<RawImage> ReadBmpInPlace(std::string_view bytes, std::string* error) {
+  return ReadPixels(bytes, error, /*in_place=*/true);
 }
 
 }  // namespace pictrim

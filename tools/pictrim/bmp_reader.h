@@ -17,4 +17,9 @@ namespace pictrim {
 // file.
 std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error);
 
+// The same, except that a 24-bit bitmap's rows are not copied: they are
+// used where they lie in `bytes` (which must outlive the image), in their
+// own B, G, R order.
+std::optional<RawImage> ReadBmpInPlace(std::string_view bytes, std::string* error);
+
 }  // namespace pictrim

@@ -2,13 +2,16 @@
 // in a small function whose frame holds only plain C data.
 #include "tools/pictrim/jpeg_compression.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,8 +98,13 @@ bool WritePixels(Encoder* encoder, std::FILE* output, const RawImage* image, int
   encoder->info.image_width = static_cast<JDIMENSION>(image->width);
   encoder->info.image_height = static_cast<JDIMENSION>(image->height);
   encoder->info.input_components = image->components;
-  encoder->info.in_color_space = image->components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  encoder->info.in_color_space = image->components == 1 ? JCS_GRAYSCALE : image->bgr ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&encoder->info);
+  if (image->density_unit != 0) {
+    encoder->info.density_unit = static_cast<UINT8>(image->density_unit);
+    encoder->info.X_density = static_cast<UINT16>(image->x_density);
+    encoder->info.Y_density = static_cast<UINT16>(image->y_density);
+  }
   jpeg_set_quality(&encoder->info, quality, TRUE);
   jpeg_start_compress(&encoder->info, TRUE);
   while (encoder->info.next_scanline < encoder->info.image_height) {
@@ -133,11 +141,35 @@ int WriteJpeg(const RawImage& image, const std::filesystem::path& output, int qu
               const CodecProgress& progress) {
   const std::optional<std::string> bytes = EncodeJpeg(image, quality, progress);
   if (!bytes) return kEncodingFailed;
-  return platform::ReplaceFileAtomically(output, *bytes) ? 0 : kOutputNotCreated;
+  // A derived picture: written whole or not at all, without waiting for the disk.
+  return platform::ReplaceFileAtomically(output, *bytes, /*flush_to_disk=*/false) ? 0 : kOutputNotCreated;
 }
 
 // The largest 24-bit bitmap within kMaxImagePixels, with room for padding.
 constexpr uintmax_t kMaxBitmapFileBytes = uintmax_t{kMaxImagePixels} * 4;
+
+// A whole file of at most max_bytes, in one read where it can; nothing when
+// it cannot be opened or read, or is larger.
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, uintmax_t max_bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  std::optional<std::string> bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) <= max_bytes) {
+    bytes.emplace(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    // A file cut short meanwhile is read as far as it goes.
+    if (done < bytes->size()) bytes->resize(done);
+  }
+  close(fd);
+  return bytes;
+}
 
 int Finish(int code, const CodecProgress& progress) {
   progress(100, 100);
@@ -159,13 +191,10 @@ int RecompressJpeg(const std::filesystem::path& source, const std::filesystem::p
 
 int BmpToJpeg(const std::filesystem::path& source, const std::filesystem::path& output, int quality,
               const CodecProgress& progress) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(source, error);
-  std::ifstream file(source, std::ios::binary);
-  if (error || size > kMaxBitmapFileBytes || !file) return Finish(-1, progress);
-  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  const std::optional<std::string> bytes = ReadSmallFile(source, kMaxBitmapFileBytes);
+  if (!bytes) return Finish(-1, progress);
   std::string reason;
-  const std::optional<RawImage> image = ReadBmp(bytes, &reason);
+  const std::optional<RawImage> image = ReadBmpInPlace(*bytes, &reason);
   if (!image) {
     DebugTrace("+++++Bitmap not read: %s+++++\n", reason.c_str());
     return Finish(-1, progress);

@@ -121,11 +121,21 @@ TEST_F(JpegCompressionTest, FailuresHaveTheirCodeAndLeaveAnEarlierOutputAlone) {
 TEST_F(JpegCompressionTest, BitmapsBecomeJpegsInTheirOwnColours) {
   using test_files::Rgb;
   const auto red_over_blue = [](int, int y) { return y < 12 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; };
-  WriteFileBytes(folder_ / "a.bmp", test_files::MakeBmp(test_files::Layout(30, 24), red_over_blue));
-  EXPECT_EQ(BmpToJpeg(folder_ / "a.bmp", folder_ / "a_imgcp.jpg", 80, Recorder()), 0);
-  ExpectRedOverBlue(folder_ / "a_imgcp.jpg");
-  EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "a_imgcp.jpg")), 3);
-  ExpectProgressRisesTo100();
+  // Stored bottom-up and top-down: the picture keeps its orientation either way.
+  for (const int height : {24, -24}) {
+    steps_.clear();
+    WriteFileBytes(folder_ / "a.bmp", test_files::MakeBmp(test_files::Layout(30, height), red_over_blue));
+    EXPECT_EQ(BmpToJpeg(folder_ / "a.bmp", folder_ / "a_imgcp.jpg", 80, Recorder()), 0);
+    ExpectRedOverBlue(folder_ / "a_imgcp.jpg");
+    EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "a_imgcp.jpg")), 3);
+    ExpectProgressRisesTo100();
+  }
+  // The bitmap's 2835 pixels per metre become 28 dots per centimetre.
+  const std::string header = ReadFileBytes(folder_ / "a_imgcp.jpg").substr(0, 18);
+  EXPECT_EQ(header.substr(6, 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(header[13], 2) << "unit";
+  EXPECT_EQ(header[15], 28) << "x density";
+  EXPECT_EQ(header[17], 28) << "y density";
 
   std::vector<Rgb> greys;
   for (int i = 0; i < 256; ++i) greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});

@@ -1,5 +1,6 @@
 #include "tools/scriptrim/jsmin.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -36,35 +37,55 @@ constexpr bool OpensRegularExpression(int c) {
   }
 }
 
-// The output grows in one buffer; every step writes at most a few bytes, so
-// room is made once per step instead of once per byte.
+// Control characters other than the line break count as spaces; a CR is a
+// line break.
+constexpr int Classify(int c) {
+  if (c >= ' ' || c == '\n') return c;
+  if (c == '\r') return '\n';
+  return ' ';
+}
+constexpr std::array<unsigned char, 256> kClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(Classify(c));
+  return table;
+}();
+// Characters that need none of the minifier's care: neither white space
+// nor a control character, not a quote or a slash (a literal, a comment,
+// division) and not an arithmetic sign (which keeps a space before a sign
+// like it). Between two of these, A is simply written.
+constexpr bool IsPlainByte(int c) {
+  return c > ' ' && c != '"' && c != '\'' && c != '/' && c != '+' && c != '-' && c != '*';
+}
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = IsPlainByte(c);
+  return table;
+}();
+
+// The output is written straight into the caller's string; every step
+// writes at most a few bytes, so room is made once per step instead of once
+// per byte.
 class Output {
  public:
-  explicit Output(size_t expected) { Grow(expected + 64); }
-  void Reserve(size_t bytes) {
-    if (static_cast<size_t>(end_ - next_) < bytes) Grow(2 * Capacity() + bytes);
+  Output(std::string& text, size_t expected) : text_(text) {
+    text_.clear();
+    Grow(expected + 64);
   }
-  void Put(int c) { *next_++ = static_cast<char>(c); }
+  ~Output() { text_.resize(used_); }
+  void Reserve(size_t bytes) {
+    if (text_.size() - used_ < bytes) Grow(2 * text_.size() + bytes);
+  }
+  void Put(int c) { text_[used_++] = static_cast<char>(c); }
   void Append(const char* bytes, size_t length) {
     Reserve(length);
-    std::memcpy(next_, bytes, length);
-    next_ += length;
+    std::memcpy(text_.data() + used_, bytes, length);
+    used_ += length;
   }
-  std::string_view Text() const { return {buffer_.get(), static_cast<size_t>(next_ - buffer_.get())}; }
 
  private:
-  size_t Capacity() const { return static_cast<size_t>(end_ - buffer_.get()); }
-  void Grow(size_t capacity) {
-    const size_t used = next_ - buffer_.get();
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (used > 0) std::memcpy(bigger.get(), buffer_.get(), used);
-    buffer_ = std::move(bigger);
-    next_ = buffer_.get() + used;
-    end_ = buffer_.get() + capacity;
-  }
-  std::unique_ptr<char[]> buffer_;
-  char* next_ = nullptr;
-  char* end_ = nullptr;
+  void Grow(size_t size) { text_.resize(size); }
+  std::string& text_;
+  size_t used_ = 0;
 };
 
 class Minifier {
@@ -74,20 +95,16 @@ class Minifier {
 
   int Run() {
     a_ = '\n';
-    Act(kFetchNext);
+    FetchNext();
     while (a_ != EOF && !failed_) Step();
     return failed_ ? -1 : 0;
   }
 
  private:
-  // What to do with A and B: emit A and move on; drop A and move on; or
-  // drop B and fetch a new one.
-  enum Action { kEmitA = 1, kDropA = 2, kFetchNext = 3 };
-
   void Step() {
     const int a = a_, b = b_;
     if (a == ' ') {
-      Act(IsAlphanumeric(b) ? kEmitA : kDropA);
+      IsAlphanumeric(b) ? EmitA() : DropA();
     } else if (a == '\n') {
       switch (b) {
         case '{':
@@ -95,16 +112,16 @@ class Minifier {
         case '(':
         case '+':
         case '-':
-          Act(kEmitA);
+          EmitA();
           break;
         case ' ':
-          Act(kFetchNext);
+          DropB();
           break;
         default:
-          Act(IsAlphanumeric(b) ? kEmitA : kDropA);
+          IsAlphanumeric(b) ? EmitA() : DropA();
       }
     } else if (b == ' ') {
-      Act(IsAlphanumeric(a) ? kEmitA : kFetchNext);
+      IsAlphanumeric(a) ? EmitA() : DropB();
     } else if (b == '\n') {
       switch (a) {
         case '}':
@@ -114,25 +131,18 @@ class Minifier {
         case '-':
         case '"':
         case '\'':
-          Act(kEmitA);
+          EmitA();
           break;
         default:
-          Act(IsAlphanumeric(a) ? kEmitA : kFetchNext);
+          IsAlphanumeric(a) ? EmitA() : DropB();
       }
     } else {
-      Act(kEmitA);
+      EmitA();
     }
   }
 
-  // Control characters other than the line break count as spaces; a CR is a
-  // line break.
-  static int Classify(int c) {
-    if (c >= ' ' || c == '\n') return c;
-    if (c == '\r') return '\n';
-    return ' ';
-  }
-  int Get() { return next_ < end_ ? Classify(*next_++) : EOF; }
-  int Peek() const { return next_ < end_ ? Classify(*next_) : EOF; }
+  int Get() { return next_ < end_ ? kClass[*next_++] : EOF; }
+  int Peek() const { return next_ < end_ ? kClass[*next_] : EOF; }
 
   // The next character with comments taken out: a line comment becomes its
   // line break, a block comment one space. A block comment left open runs
@@ -173,18 +183,61 @@ class Minifier {
 
   static bool IsArithmetic(int c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
-  void Act(Action action) {
-    if (action == kEmitA) {
-      out_.Reserve(2);
+  static bool IsPlain(int c) { return c >= 0 && kPlain[c]; }
+
+  // Emits A and the run of plain characters from B on, up to the last
+  // plain one, which is left in A; what the one-step path does for each of
+  // them, with the last two characters read (A, then the new B) remembered
+  // as it would.
+  void EmitPlainRun() {
+    const unsigned char* run = next_;
+    while (run < end_ && kPlain[*run]) ++run;
+    out_.Reserve(static_cast<size_t>(run - next_) + 2);
+    out_.Put(a_);
+    a_ = b_;
+    if (run > next_) {
       out_.Put(a_);
-      // "a + +b" and "a - -b" must not run together into "++" or "--".
-      if ((before_previous_ == ' ' || before_previous_ == '\n') && IsArithmetic(a_) && IsArithmetic(b_))
-        out_.Put(before_previous_);
+      out_.Append(reinterpret_cast<const char*>(next_), run - next_ - 1);
+      a_ = run[-1];
     }
-    if (action == kEmitA || action == kDropA) {
-      a_ = b_;
-      if ((a_ == '\'' || a_ == '"') && !CopyString()) return;
-    }
+    next_ = run;
+    previous_ = a_;
+    FetchNext();
+  }
+
+  // Drops the run of spaces (and the control characters read as spaces)
+  // that B starts, as dropping B one at a time would.
+  void SkipSpaces() {
+    while (next_ < end_ && kClass[*next_] == ' ') ++next_;
+  }
+
+  // The minifier's three actions on A and B. EmitA writes A, then drops it.
+  void EmitA() {
+    if (IsPlain(a_) && IsPlain(b_)) return EmitPlainRun();
+    out_.Reserve(2);
+    out_.Put(a_);
+    // "a + +b" and "a - -b" must not run together into "++" or "--".
+    if ((before_previous_ == ' ' || before_previous_ == '\n') && IsArithmetic(a_) && IsArithmetic(b_))
+      out_.Put(before_previous_);
+    DropA();
+  }
+
+  // A takes B's place (a quote copies its whole string), and a new B is read.
+  void DropA() {
+    a_ = b_;
+    if ((a_ == '\'' || a_ == '"') && !CopyString()) return;
+    FetchNext();
+  }
+
+  // B is dropped; with it every space that follows, as each would be.
+  void DropB() {
+    if (b_ == ' ') SkipSpaces();
+    FetchNext();
+  }
+
+  // A new B; a "/" after one of the characters that open a regular
+  // expression copies the whole literal.
+  void FetchNext() {
     b_ = Next();
     if (b_ == '/' && OpensRegularExpression(a_)) {
       if (!CopyRegularExpression()) return;
@@ -280,10 +333,8 @@ class Minifier {
 }  // namespace
 
 int JsMinText(std::string_view input, std::string* output) {
-  Output out(input.size());
-  const int result = Minifier(input, out).Run();
-  output->assign(out.Text());
-  return result;
+  Output out(*output, input.size());
+  return Minifier(input, out).Run();
 }
 
 int JsMin(JsMinState& state) {
