@@ -1,0 +1,217 @@
+// The main window on the program's private X server with Debian's Chromium
+// and pages on 127.0.0.1, driven by real input (xdotool): an address typed
+// into the address box loads in a tab, every request of the page is filed
+// once, the milestones are timed in order; a page that never finishes ends
+// at the time-out.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/ferrolux.h"
+#include "browser/testing/browser_fixture.h"
+#include "capture/settings_store.h"
+#include "capture/tab_browser.h"
+#include "capture/web_browser.h"
+#include "kit/edit_ui.h"
+#include "kit/tab_layout_ui.h"
+#include "kit/testing/private_display.h"
+#include "outside/hook/hook_browser.h"
+
+namespace app {
+namespace {
+
+using browser_testing::RunMainLoopUntil;
+using namespace std::chrono_literals;
+
+class TestFerrolux : public CFerrolux {
+ public:
+  using CFerrolux::CFerrolux;
+  DuiLib::CPaintManagerUI& manager() { return m_PaintManager; }
+  DuiLib::POINT ScreenCenterOf(std::string_view name) {
+    const DuiLib::RECT& rc = m_PaintManager.FindControl(name)->GetPos();
+    return ClientToScreen(DuiLib::POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+};
+
+// Pictures of the page come as JPEG: colours within a few steps.
+bool Near(uint32_t pixel, uint32_t rgb) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 12) return false;
+  }
+  return true;
+}
+
+// A page of its own colour, taller than the first screen, with resources
+// of every common kind.
+constexpr int kResourceCount = 6;
+std::string PageWithResources() {
+  std::string html =
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><title>主干道</title>"
+      "<link rel='stylesheet' href='/style.css'><script src='/app.js'></script></head>"
+      "<body style='margin:0;background:#2E7D32'><div style='height:1400px'>";
+  for (int i = 0; i < kResourceCount - 2; ++i) html += "<img src='/img" + std::to_string(i) + ".svg'>";
+  return html + "</div></body></html>";
+}
+
+// The view area's switch between the history and the browser, as the view
+// pane's states make it.
+class ViewAreaSwitch : public IPaneStatePart {
+ public:
+  explicit ViewAreaSwitch(DuiLib::CPaintManagerUI* manager) : manager_(manager) {}
+  void HandlePaneEvent(int event) override {
+    auto* view = dynamic_cast<DuiLib::CTabLayoutUI*>(manager_->FindControl("ViewTab"));
+    if (view != nullptr && (event == 0 || event == 1)) view->SelectItem(event == 0 ? 1 : 0);
+  }
+
+ private:
+  DuiLib::CPaintManagerUI* manager_;
+};
+
+class MainWindowInBrowser : public browser_testing::SharedBrowserTest {
+ protected:
+  void SetUp() override {
+    SharedBrowserTest::SetUp();
+    if (HasFatalFailure()) return;
+    hook_browser::UseBrowser(browser());
+    MainWindowParts parts;
+    parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return std::make_unique<ViewAreaSwitch>(manager); };
+    frame_ = std::make_unique<TestFerrolux>(browser(), std::move(parts));
+    ASSERT_TRUE(frame_->CreateMainWindow());
+    // Shown and laid out: the address box has its place on the screen.
+    ASSERT_TRUE(RunMainLoopUntil([&] {
+      DuiLib::CControlUI* edit = frame_->manager().FindControl("UrlEdit");
+      return frame_->IsWindowVisible() && edit != nullptr && DuiLib::RectWidth(edit->GetPos()) > 0;
+    }));
+    kit_screen::Settle();
+  }
+  void TearDown() override {
+    frame_.reset();
+    HttpDetoursDetach();
+    hook_browser::UseBrowser(nullptr);
+    kit_screen::Settle();
+  }
+
+  std::shared_ptr<capture::PageElement2> OnlyPage() {
+    std::lock_guard guard(frame_->hub().lock());
+    auto& items = frame_->hub().items();
+    if (items.size() != 1 || items[0]->pages.size() != 1) return nullptr;
+    return items[0]->pages[0];
+  }
+  // How often each address was filed into the page.
+  std::map<std::string, int> FiledAddresses(const capture::PageElement2& page) {
+    std::lock_guard guard(frame_->hub().lock());
+    std::map<std::string, int> filed;
+    for (const auto& element : page.elements) ++filed[element->record().url];
+    return filed;
+  }
+
+  std::unique_ptr<TestFerrolux> frame_;
+};
+
+TEST_F(MainWindowInBrowser, ATypedAddressLoadsInATabWithEveryRequestFiledOnceAndItsMilestonesInOrder) {
+  server_.Page("/", PageWithResources());
+  server_.http().Get("/style.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("body{font-family:sans-serif}", "text/css");
+  });
+  server_.http().Get("/app.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("window.loaded = 1;", "application/javascript");
+  });
+  server_.http().Get(R"(/img\d\.svg)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='80'><rect width='80' "
+                    "height='80' fill='#FFC107'/></svg>",
+                    "image/svg+xml");
+  });
+  server_.Start();
+  const std::string address = server_.Url("/");
+
+  kit_screen::ClickAt(frame_->ScreenCenterOf("UrlEdit"));
+  auto* edit = dynamic_cast<DuiLib::CEditUI*>(frame_->manager().FindControl("UrlEdit"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return edit->IsFocused(); }));
+  kit_screen::Xdotool({"key", "ctrl+a", "BackSpace"});
+  kit_screen::Xdotool({"type", "--delay", "2", address});
+  ASSERT_TRUE(RunMainLoopUntil([&] { return edit->GetText() == address; })) << edit->GetText();
+  kit_screen::Xdotool({"key", "Return"});
+
+  std::shared_ptr<capture::PageElement2> page;
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    page = OnlyPage();
+    return page != nullptr && frame_->play_state() == kIdle && FiledAddresses(*page).size() >= kResourceCount + 1;
+  })) << "state " << frame_->play_state();
+
+  // The page shows in its tab.
+  capture::TabBrowser* tabs = frame_->tab_browser();
+  ASSERT_EQ(tabs->GetTabCount(), 1);
+  capture::WebBrowser* control = tabs->GetTabWebBrowser(0);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return control->GetFrameCount() > 0 && control->IsVisible(); }));
+  EXPECT_TRUE(frame_->manager().FindControl("NavigateToolBtn")->IsVisible());
+
+  // Each request of the page once, and nothing else.
+  const std::map<std::string, int> filed = FiledAddresses(*page);
+  std::set<std::string> served;
+  for (const auto& seen : server_.Requests()) served.insert(server_.Url(seen.path));
+  for (const std::string& url : served) EXPECT_EQ(filed.count(url), 1u) << url;
+  for (const auto& [url, times] : filed) {
+    EXPECT_EQ(times, 1) << url;
+    EXPECT_EQ(served.count(url), 1u) << url;
+  }
+  EXPECT_GE(filed.size(), static_cast<size_t>(kResourceCount + 1));
+
+  {
+  std::lock_guard guard(frame_->hub().lock());
+  EXPECT_GT(page->start_render, 0);
+  EXPECT_LE(page->start_render, page->first_screen);
+  EXPECT_LE(page->first_screen, page->document_complete);
+  EXPECT_EQ(page->url, address);
+  }
+  // What the user sees: the page's own colour in the middle of the tab.
+  const DuiLib::RECT area = control->GetPos();
+  const DuiLib::POINT middle =
+      frame_->ClientToScreen(DuiLib::POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+  EXPECT_TRUE(RunMainLoopUntil([&] { return Near(kit_screen::ScreenPixel(middle.x, middle.y), 0x2E7D32); }))
+      << std::hex << kit_screen::ScreenPixel(middle.x, middle.y);
+  kit_screen::Settle();
+  kit_screen::KeepScreenshot(frame_->GetWindowRect(), "mainwindow.png");
+}
+
+TEST_F(MainWindowInBrowser, APageThatNeverFinishesEndsAtTheTimeout) {
+  capture::GetSettingsStore().SetLoadTimeout(1);
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  server_.Page("/", "<!DOCTYPE html><html><body>waiting<script src='/never.js'></script></body></html>");
+  server_.http().Get("/never.js", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock held(lock);
+    released.wait_for(held, browser_testing::kPatience, [&] { return release; });
+    res.set_content("", "application/javascript");
+  });
+  server_.Start();
+  frame_->NavigateToUrl(server_.Url("/"));
+  ASSERT_EQ(frame_->play_state(), kBrowsing);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return frame_->play_state() == kIdle; }));
+  EXPECT_FALSE(IsHooking());
+  EXPECT_FALSE(frame_->timer_running(CFerrolux::kPageTimeoutTimer));
+  std::shared_ptr<capture::PageElement2> page = OnlyPage();
+  ASSERT_NE(page, nullptr);
+  {
+    std::lock_guard guard(frame_->hub().lock());
+    EXPECT_EQ(page->document_complete, 0);
+  }
+  {
+    std::lock_guard held(lock);
+    release = true;
+  }
+  released.notify_all();
+}
+
+}  // namespace
+}  // namespace app
