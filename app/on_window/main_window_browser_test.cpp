@@ -185,13 +185,17 @@ TEST_F(MainWindowInBrowser, ATypedAddressLoadsInATabWithEveryRequestFiledOnceAnd
 
 TEST_F(MainWindowInBrowser, APageThatNeverFinishesEndsAtTheTimeout) {
   capture::GetSettingsStore().SetLoadTimeout(1);
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
+  // Shared with the server's thread, which may outlive the test's body.
+  struct Hold {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+  };
+  auto hold = std::make_shared<Hold>();
   server_.Page("/", "<!DOCTYPE html><html><body>waiting<script src='/never.js'></script></body></html>");
-  server_.http().Get("/never.js", [&](const httplib::Request&, httplib::Response& res) {
-    std::unique_lock held(lock);
-    released.wait_for(held, browser_testing::kPatience, [&] { return release; });
+  server_.http().Get("/never.js", [hold](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock held(hold->lock);
+    hold->released.wait_for(held, browser_testing::kPatience, [&] { return hold->release; });
     res.set_content("", "application/javascript");
   });
   server_.Start();
@@ -207,10 +211,10 @@ TEST_F(MainWindowInBrowser, APageThatNeverFinishesEndsAtTheTimeout) {
     EXPECT_EQ(page->document_complete, 0);
   }
   {
-    std::lock_guard held(lock);
-    release = true;
+    std::lock_guard held(hold->lock);
+    hold->release = true;
   }
-  released.notify_all();
+  hold->released.notify_all();
 }
 
 }  // namespace
