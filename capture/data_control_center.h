@@ -8,8 +8,15 @@
 // threads; everything else runs on the window thread. One re-entrant lock,
 // lock(), guards the items, the current and shown indexes, the strategy and
 // every page's fields; every operation below takes it, and whoever reads
-// items() or a page's fields elsewhere holds it. Lock order: this lock, then
-// a page's screenshot list, then the chart queue.
+// items() or a page's fields elsewhere holds it.
+//
+// Lock order: the interception library's lock (held while it delivers to
+// the sink), then this lock, then a page's screenshot list, then the chart
+// queue. So nobody holds this lock while calling a function of the
+// interception library that waits for a delivery (attach, detach,
+// SetHttpHook, HttpHook_Init, HttpHook_Release), nor while showing a modal
+// box or running any nested main loop, whose page events start and release
+// the capture; nor while drawing a whole-page picture, which takes seconds.
 //
 // Ownership: owns the strategy and the items (shared with whoever holds
 // them); borrows the three outputs.

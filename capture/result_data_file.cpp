@@ -167,15 +167,25 @@ bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const s
 bool SaveAllData(DataControlCenter& hub) { return SaveAllData(hub, GetSettingsStore().defdatapath); }
 
 bool SaveAllData(DataControlCenter& hub, const std::filesystem::path& data_folder) {
-  std::lock_guard guard(hub.lock());
-  if (hub.items().empty() || data_folder.empty()) return false;
+  // The lock is taken only to read the items: a failed write shows a modal
+  // box, whose nested loop runs page events that restart the capture.
+  std::vector<std::shared_ptr<DataItem>> items;
+  {
+    std::lock_guard guard(hub.lock());
+    items = hub.items();
+  }
+  if (items.empty() || data_folder.empty()) return false;
   const std::filesystem::path month_folder = data_folder / SettingsStore::FormatLocalTime("%Y%m");
   std::error_code failure;
   if (!std::filesystem::exists(month_folder, failure)) SettingsStore::CreateFolderPath(month_folder);
-  const std::vector<std::shared_ptr<DataItem>> items = hub.items();
   for (const std::shared_ptr<DataItem>& item : items) {
-    if (!item->data_file_path.empty() && std::filesystem::exists(item->data_file_path, failure)) continue;
-    const std::string base = DataFileBaseName(*item);
+    std::string saved_path, base;
+    {
+      std::lock_guard guard(hub.lock());
+      saved_path = item->data_file_path;
+      base = DataFileBaseName(*item);
+    }
+    if (!saved_path.empty() && std::filesystem::exists(saved_path, failure)) continue;
     const std::string stem = base + SettingsStore::MakeTimeStampedName(base, "%Y%m%d%H%M%S");
     std::string file_name = stem + ".lxr";
     for (int copy = 2; std::filesystem::exists(month_folder / file_name, failure); ++copy)

@@ -11,7 +11,10 @@
 // the user must see go through platform::ShowMessageBox.
 //
 // Window thread. Each function takes the hub's lock while it walks or
-// changes the items (the interception library may be filing meanwhile).
+// changes the items (the interception library may be filing meanwhile), and
+// never while it shows a box: a modal box's nested loop runs page events,
+// which start and release the capture (see the lock order in
+// data_control_center.h).
 
 #include <filesystem>
 #include <string>

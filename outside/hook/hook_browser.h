@@ -10,7 +10,8 @@
 // earlier period reaches the sink, not even a request still loading. The
 // functions of http_hook.h that wait for a delivery in progress (attach,
 // detach, SetHttpHook, HttpHook_Init, HttpHook_Release) must not be called
-// while holding a lock that the sink takes.
+// while holding a lock that the sink takes: this library's lock comes first
+// in the program's lock order, then the data hub's.
 //
 // Record fields that belong to the library: state (network_elements.h's
 // ElementState), library_value_44 (Chromium's own time of the request, ms),

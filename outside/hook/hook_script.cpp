@@ -51,13 +51,17 @@ void SetHttpHook(IHttpElementSink* sink) {
   State().sink = sink;
 }
 
+// Both wait for a delivery in progress, as the library does: a period's
+// change is never half seen by a delivery.
 void HttpHook_Init() {
   Log("HttpHook_Init");
+  std::unique_lock lock(State().sink_mutex);
   State().hooking = true;
 }
 
 void HttpHook_Release() {
   Log("HttpHook_Release");
+  std::unique_lock lock(State().sink_mutex);
   State().hooking = false;
 }
 

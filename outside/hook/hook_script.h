@@ -1,7 +1,10 @@
 #pragma once
 // A scripted stand-in for the interception library, for tests: it keeps the
 // sink and the hooking state, logs every call the program makes, and lets a
-// test deliver element records as the library would, from any thread.
+// test deliver element records as the library would, from any thread. Like
+// the library, it holds its lock while it delivers, and the calls that
+// change what a delivery sees (attach, detach, SetHttpHook, HttpHook_Init,
+// HttpHook_Release) wait for a delivery in progress.
 
 #include <string>
 #include <vector>

@@ -7,8 +7,10 @@
 // one record per call; the record is valid only during the call. An element
 // that progresses is delivered again under the same id with more filled in.
 // After HttpDetoursDetach returns, the sink is never called again: it (and
-// SetHttpHook) waits for a call in progress, so never call either while
-// holding a lock that the sink takes.
+// SetHttpHook, HttpHook_Init and HttpHook_Release) waits for a call in
+// progress. The library's lock thus comes before any lock the sink takes:
+// never call these while holding such a lock (the data hub's, say), nor
+// from a nested main loop entered while holding one.
 
 #include "outside/hook/http_hook_element.h"
 
