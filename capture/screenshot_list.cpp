@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/folders.h"
+#include "capture/milestone_picture_folder.h"
 
 namespace capture {
 namespace {
@@ -32,7 +32,7 @@ image::Bitmap TopRows(const image::Bitmap& picture) {
 std::string WriteSmallPicture(const image::Bitmap& picture) {
   image::Bitmap small = image::Resample(picture, kSmallWidth, kSmallHeight);
   auto bytes = image::EncodeJpeg(small, kJpegQuality);
-  const std::filesystem::path folder = platform::PrivateTempFolder();
+  const std::filesystem::path folder = MilestonePictureFolder();
   if (!bytes || folder.empty()) return {};
   const std::filesystem::path path = folder / (MakeGuidText() + ".jpg");
   return WriteNewFileExclusively(path, *bytes) ? path.string() : std::string();
@@ -168,7 +168,7 @@ bool WriteNewFileExclusively(const std::filesystem::path& path, const std::strin
 }
 
 std::string WriteTemporaryMilestonePicture(const image::Bitmap& bitmap) {
-  const std::filesystem::path folder = platform::PrivateTempFolder();
+  const std::filesystem::path folder = MilestonePictureFolder();
   if (folder.empty()) return {};
   const auto bytes = image::EncodeJpeg(bitmap, kJpegQuality);
   // A name already taken (by nothing of ours: the folder is private) is

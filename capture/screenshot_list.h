@@ -88,7 +88,8 @@ bool LoadScreenshotThumbnail(const ScreenshotList& list, image::Bitmap& thumbnai
 inline void ClearScreenshots(ScreenshotList& list) { list.Clear(); }
 
 // Writes a whole-page picture as a full-size JPEG under a new name
-// "Kestrn_tmpImage_<n>.jpg" in the private temporary folder, n from a
+// "Kestrn_tmpImage_<n>.jpg" in the run's milestone picture folder
+// (milestone_picture_folder.h), n from a
 // process-wide counter starting at 1. The file is created exclusively
 // (never through an existing file or link). Returns the path; it is
 // returned even when the picture could not be written (the entry then points

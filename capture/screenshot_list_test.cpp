@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "capture/capture_test_support.h"
-#include "platform/folders.h"
+#include "capture/milestone_picture_folder.h"
 #include "testing/test_home.h"
 
 namespace capture {
@@ -48,7 +48,7 @@ TEST_F(MilestonePictureTest, CoincidingMilestonesShareOnePicture) {
     EXPECT_EQ(entries[i].kind, kinds[i]);
     EXPECT_EQ(entries[i].image_path, entries[0].image_path);
   }
-  EXPECT_EQ(std::filesystem::path(entries[0].image_path).parent_path(), platform::PrivateTempFolder());
+  EXPECT_EQ(std::filesystem::path(entries[0].image_path).parent_path(), MilestonePictureFolder());
   ASSERT_TRUE(entries[0].thumbnail);
   EXPECT_EQ(entries[0].thumbnail->width(), 320);
   EXPECT_EQ(entries[0].thumbnail->height(), 180);
@@ -161,11 +161,11 @@ TEST_F(MilestonePictureTest, FailedLookupNeverBorrowsAnotherEntrysPicture) {
 TEST_F(MilestonePictureTest, TemporaryPicturesAreCreatedExclusively) {
   // Names planted in the private folder, as links to a file outside it,
   // are passed over instead of written through.
-  const auto victim = platform::PrivateTempFolder().parent_path() / "victim";
+  const auto victim = MilestonePictureFolder().parent_path() / "victim";
   testing_support::WriteFileBytes(victim, "keep");
   for (int n = 1; n <= 20; ++n)
     std::filesystem::create_symlink(victim,
-                                    platform::PrivateTempFolder() / ("Kestrn_tmpImage_" + std::to_string(n) + ".jpg"));
+                                    MilestonePictureFolder() / ("Kestrn_tmpImage_" + std::to_string(n) + ".jpg"));
   snapshots.Queue(40, 30);
   hub.OutputStartRender(10);
   EXPECT_EQ(testing_support::ReadFileBytes(victim), "keep");
@@ -173,7 +173,7 @@ TEST_F(MilestonePictureTest, TemporaryPicturesAreCreatedExclusively) {
   EXPECT_FALSE(std::filesystem::is_symlink(path));
   EXPECT_TRUE(image::LoadImageFile(path));
   struct stat info {};
-  ASSERT_EQ(stat(platform::PrivateTempFolder().c_str(), &info), 0);
+  ASSERT_EQ(stat(MilestonePictureFolder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
