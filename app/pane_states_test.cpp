@@ -62,7 +62,9 @@ TEST(PaneStates, EachStateSwitchesOnlyOnTheEventsItAccepts) {
       EXPECT_EQ(next, nullptr);
     } else {
       ASSERT_NE(next, nullptr);
-      EXPECT_NE(std::string(typeid(*next).name()).find(c.next), std::string::npos) << typeid(*next).name();
+      const PaneState& next_state = *next;
+      const std::string type = typeid(next_state).name();
+      EXPECT_NE(type.find(c.next), std::string::npos) << type;
       EXPECT_EQ(next->GetTabLayout(), tabs);  // the same controls go on
     }
     EXPECT_EQ(tabs->GetCurSel(), c.shown);
