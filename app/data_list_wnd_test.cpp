@@ -190,6 +190,45 @@ TEST_F(DataPane, AfterADeletionTheShownItemIsReplayedEvenWhenUnchanged) {
   EXPECT_EQ(pane_.FindSelectedDataItem(), 1);
 }
 
+TEST_F(DataPane, TheSelectedRowIsScrolledIntoViewAfterARebuildAndOnSelection) {
+  for (int i = 0; i < 8; ++i) {
+    const std::string address = "http://" + std::to_string(i) + ".example/";
+    Add(Item(kBrowsingData, address, {Page(address)}));
+  }
+  DuiLib::CContainerUI* list = pane_.GetList();
+  auto rebuild_showing = [&](int shown) {
+    {
+      std::lock_guard guard(hub_.lock());
+      hub_.set_shown_index(shown);
+    }
+    pane_.ShowHistoryData();
+    return list->GetScrollPos().cy;
+  };
+  EXPECT_EQ(rebuild_showing(1), 140);  // the selected row at the top
+  const int range = list->GetScrollRange().cy;
+  ASSERT_GT(range, 140);
+  ASSERT_LT(range, 7 * 140);
+  EXPECT_EQ(rebuild_showing(7), range);  // clamped to the range
+
+  const int height = list->GetPos().bottom - list->GetPos().top;
+  struct Case {
+    int from;
+    int item;
+    int to;
+  };
+  const Case cases[] = {
+      {140, 0, 0},                     // above the view: its top edge
+      {0, 1, 0},                       // wholly in view: unchanged
+      {0, 6, 6 * 140 + 140 - height},  // below the view: ends at the bottom edge
+      {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    list->SetScrollPos({0, c.from});
+    pane_.ScrollToItem(c.item);
+    EXPECT_EQ(list->GetScrollPos().cy, std::min(c.to, range)) << c.item;
+  }
+}
+
 TEST_F(DataPane, AScriptRowOpensHidingTheOtherRowsAndShutsWhenBrowsingStarts) {
   Add(Item(kBrowsingData, "http://a.example/", {Page("http://a.example/")}));
   Add(Item(kBrowsingData, "http://empty.example/", {}));
