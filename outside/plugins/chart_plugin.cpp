@@ -77,6 +77,7 @@ void ChartPlugin::Release() {
 }
 
 void ChartPlugin::SetScoreSink(std::function<int(int)> sink) {
+  if (sink) Log("TabSetIScore");
   std::lock_guard<std::mutex> hold(sink_lock_);
   score_sink_ = std::move(sink);
 }

@@ -358,6 +358,7 @@ TEST_F(ChartPluginsScreenTest, TheJournalNamesEveryCallAndItsThread) {
       "Hostsplit GetMyTabIcon" + main_thread,
       "Hostsplit CreateTabInterface id=3500" + main_thread,
       "Hostsplit TabReset" + main_thread,
+      "Hostsplit TabSetIScore" + main_thread,
       "Hostsplit TabElement id=3 thread=" + std::to_string(output_thread),
   };
   EXPECT_EQ(lines, wanted);

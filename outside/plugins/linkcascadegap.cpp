@@ -9,7 +9,7 @@ namespace {
 
 class Linkcascadegap : public WaterfallChart {
  public:
-  Linkcascadegap() : WaterfallChart("Linkcascadegap", "间隔瀑布图", /*mark_gaps=*/true) {}
+  Linkcascadegap() : WaterfallChart("Linkcascadegap", "瀑布间隔", /*mark_gaps=*/true) {}
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr int kMargin = 12;
 
 class Resolvegraph : public ChartPlugin {
  public:
-  Resolvegraph() : ChartPlugin("Resolvegraph", "DNS与连接") {}
+  Resolvegraph() : ChartPlugin("Resolvegraph", "解析连接") {}
 
  protected:
   int ContentHeight(const PageView& page) const override {

@@ -12,29 +12,39 @@ namespace chart {
 namespace {
 
 constexpr int kMargin = 12;
-constexpr int kFrameWidth = 320;
-constexpr int kFrameHeight = 180;
 constexpr int kGap = 16;
 constexpr int kStripTop = 84;
+constexpr int kLabelRoom = 40;
+
+// Frames keep the pictures' 16:9 and shrink to fit a low pane, so that the
+// labels stay in view; at most the pictures' own 320 x 180.
+struct FrameSize {
+  int width, height;
+};
+FrameSize FrameFor(int pane_height) {
+  const int height = std::clamp(pane_height - kStripTop - kLabelRoom, 72, 180);
+  return {height * 16 / 9, height};
+}
 
 class Snapgraph : public ChartPlugin {
  public:
   Snapgraph() : ChartPlugin("Snapgraph", "截图") {}
 
  protected:
+  // As wide as the strip is at the smallest frames; as high as the pane.
   int ContentWidth(const PageView& page) const override {
-    return 2 * kMargin + static_cast<int>(page.pictures.size()) * (kFrameWidth + kGap);
+    return 2 * kMargin + static_cast<int>(page.pictures.size()) * (FrameFor(0).width + kGap);
   }
-  int ContentHeight(const PageView& /*page*/) const override { return kStripTop + kFrameHeight + 56; }
 
   void Draw(cairo_t* cr, const PageView& page, int width, int height) override {
     FillBackground(cr, width, height);
     DrawTitle(cr, "里程碑截图", std::to_string(page.pictures.size()) + " 张", kMargin, 8);
     DrawTimeLine(cr, page.milestones, width);
     if (page.pictures.empty()) return DrawEmpty(cr, width, height, "暂无截图");
-    FillRect(cr, 0, kStripTop - 10, width, kFrameHeight + 52, {0.16, 0.17, 0.19});
+    const FrameSize frame = FrameFor(height);
+    FillRect(cr, 0, kStripTop - 10, width, frame.height + kLabelRoom + 10, {0.16, 0.17, 0.19});
     for (size_t i = 0; i < page.pictures.size(); ++i)
-      DrawFrame(cr, *page.pictures[i], kMargin + i * (kFrameWidth + kGap), kStripTop);
+      DrawFrame(cr, *page.pictures[i], kMargin + i * (frame.width + kGap), kStripTop, frame);
   }
 
  private:
@@ -60,23 +70,23 @@ class Snapgraph : public ChartPlugin {
     }
   }
 
-  static void DrawFrame(cairo_t* cr, const Picture& picture, double x, double y) {
-    FillRect(cr, x - 2, y - 2, kFrameWidth + 4, kFrameHeight + 4, {0.85, 0.86, 0.88});
+  static void DrawFrame(cairo_t* cr, const Picture& picture, double x, double y, FrameSize frame) {
+    FillRect(cr, x - 2, y - 2, frame.width + 4, frame.height + 4, {0.85, 0.86, 0.88});
     if (picture.width > 0 && picture.height > 0 && !picture.pixels.empty()) {
       cairo_surface_t* image = cairo_image_surface_create_for_data(
           const_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, picture.width,
           picture.height, picture.stride);
       cairo_save(cr);
       cairo_translate(cr, x, y);
-      cairo_scale(cr, static_cast<double>(kFrameWidth) / picture.width,
-                  static_cast<double>(kFrameHeight) / picture.height);
+      cairo_scale(cr, static_cast<double>(frame.width) / picture.width,
+                  static_cast<double>(frame.height) / picture.height);
       cairo_set_source_surface(cr, image, 0, 0);
       cairo_paint(cr);
       cairo_restore(cr);
       cairo_surface_destroy(image);
     }
-    DrawText(cr, picture.label, x + kFrameWidth / 2.0, y + kFrameHeight + 10,
-             {.size = 9, .color = kPaper, .align = Align::kCenter, .bold = true, .max_width = kFrameWidth});
+    DrawText(cr, picture.label, x + frame.width / 2.0, y + frame.height + 10,
+             {.size = 9, .color = kPaper, .align = Align::kCenter, .bold = true, .max_width = frame.width});
   }
 };
 
