@@ -4,11 +4,17 @@
 
 namespace app {
 
-ChartHostPart::ChartHostPart(capture::DataControlCenter* hub) : manager_(std::make_unique<ChartManager>(hub)) {}
+ChartHostPart::ChartHostPart(capture::DataControlCenter* hub, std::filesystem::path plugin_folder)
+    : manager_(std::make_unique<ChartManager>(hub)), plugin_folder_(std::move(plugin_folder)) {}
 
 ChartHostPart::~ChartHostPart() = default;
 
-void ChartHostPart::LoadChartPlugins() { manager_->LoadChartPlugins(); }
+void ChartHostPart::LoadChartPlugins() {
+  if (plugin_folder_.empty())
+    manager_->LoadChartPlugins();
+  else
+    manager_->LoadChartPlugins(plugin_folder_);
+}
 
 void ChartHostPart::AddChartTabs(DuiLib::HWND window, TabChartUI* strip) {
   DuiLib::CWindowWnd* owner = DuiLib::CWindowWnd::FromHandle(window);

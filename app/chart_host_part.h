@@ -4,6 +4,7 @@
 // closing order (reset, stop with page end, release and unload). Window
 // thread, except the page output, which any thread may post.
 
+#include <filesystem>
 #include <memory>
 
 #include "app/chart_manager.h"
@@ -13,8 +14,10 @@ namespace app {
 
 class ChartHostPart : public IChartHostPart {
  public:
-  // hub: the main window's data hub; must outlive the part.
-  explicit ChartHostPart(capture::DataControlCenter* hub);
+  // hub: the main window's data hub; must outlive the part. The plug-ins
+  // come from plugin_folder, or from "plugins/" beside the program when it
+  // is empty.
+  explicit ChartHostPart(capture::DataControlCenter* hub, std::filesystem::path plugin_folder = {});
   ~ChartHostPart() override;
 
   ChartManager& manager() { return *manager_; }
@@ -33,6 +36,7 @@ class ChartHostPart : public IChartHostPart {
 
  private:
   std::unique_ptr<ChartManager> manager_;
+  std::filesystem::path plugin_folder_;
 };
 
 }  // namespace app

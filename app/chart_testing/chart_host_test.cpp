@@ -18,9 +18,11 @@
 #include "capture/data_control_center.h"
 #include "platform/image/image.h"
 
-extern "C" IChartTab* CChartTab();
-extern "C" int CChartTabLastElement();
-extern "C" int CChartTabPageEnds();
+extern "C" size_t CSizeOfFilterRecord();
+extern "C" size_t COffsetOfNsText();
+extern "C" size_t CSizeOfElement();
+extern "C" size_t CSizeOfBitmap();
+extern "C" void CWriteNsText(TabFilterRecord* record, const char* text);
 
 namespace {
 
@@ -219,17 +221,15 @@ TEST_F(ChartTabs, FiltersReachEveryPluginWithTheirLongTexts) {
   }
 }
 
-TEST(ChartPluginInterface, ATabObjectWrittenInCTakesTheSlotCalls) {
-  IChartTab* tab = CChartTab();
-  _HttpHookElementA element{};
-  element.id = 42;
-  tab->TabElement(&element);
-  EXPECT_EQ(CChartTabLastElement(), 42);
-  TabDocumentCompleteInfo info{77, "http://127.0.0.1/"};
-  tab->TabDocumentComplete(&info);
-  EXPECT_EQ(CChartTabLastElement(), 77);
-  tab->TabPageEnd();
-  EXPECT_EQ(CChartTabPageEnds(), 1);
+TEST(ChartPluginInterface, CAndCppAgreeOnTheRecords) {
+  EXPECT_EQ(CSizeOfFilterRecord(), sizeof(TabFilterRecord));
+  EXPECT_EQ(COffsetOfNsText(), offsetof(TabFilterRecord, ns_include.text));
+  EXPECT_EQ(CSizeOfElement(), sizeof(_HttpHookElementA));
+  EXPECT_EQ(CSizeOfBitmap(), sizeof(ChartBitmap));
+  auto record = std::make_unique<TabFilterRecord>();
+  CWriteNsText(record.get(), "written in C");
+  EXPECT_EQ(record->ns_include.on, 1);
+  EXPECT_STREQ(record->ns_include.text, "written in C");
 }
 
 TEST(TabFilterText, IsCutAtACharacterBoundaryInsideItsBuffer) {

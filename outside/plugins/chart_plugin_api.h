@@ -128,10 +128,9 @@ static inline void TabFilterSetText(TabFilterPair* pair, const char* text) {
 #endif
 
 /* ------------------------------------------------------------------------ */
-/* Interfaces: C++ classes with virtual slots in the order given. A plug-in  */
-/* written in C fills a table of function pointers in the same order; the    */
-/* object starts with a pointer to the table and each slot takes the object  */
-/* first, which is how the C++ compilers of this platform lay them out.      */
+/* Interfaces: C++ classes with virtual slots in the order given. The tab    */
+/* object a plug-in hands back is a C++ object; code in C sees both          */
+/* interfaces as opaque types only.                                          */
 
 #ifdef __cplusplus
 
@@ -166,24 +165,7 @@ class IScore {
 #else /* C */
 
 typedef struct IChartTab IChartTab;
-typedef struct IChartTabSlots {
-  int (*TabElement)(IChartTab* self, const _HttpHookElementA* element);
-  int (*TabFirstScreen)(IChartTab* self, int milliseconds);
-  int (*TabStartRender)(IChartTab* self, int milliseconds);
-  int (*TabDocumentComplete)(IChartTab* self, const TabDocumentCompleteInfo* info);
-  int (*TabPageEnd)(IChartTab* self);
-} IChartTabSlots;
-struct IChartTab {
-  const IChartTabSlots* slots;
-};
-
 typedef struct IScore IScore;
-typedef struct IScoreSlots {
-  int (*SetScore)(IScore* self, int score);
-} IScoreSlots;
-struct IScore {
-  const IScoreSlots* slots;
-};
 
 #endif /* __cplusplus */
 
