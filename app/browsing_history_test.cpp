@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
 
 #include "platform/ini_file.h"
 #include "testing/test_home.h"
@@ -249,10 +249,22 @@ TEST_F(BrowsingHistoryTest, ScriptsAreCountedByPathAndAPathWithALineBreakIsNotSt
 }
 
 TEST(MakeGuidFileName, GivesANewGuidWithTheThirdGroupInLowerCase) {
-  const std::string first = BrowsingHistory::MakeGuidFileName();
-  EXPECT_TRUE(std::regex_match(first, std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9a-f]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})")))
-      << first;
-  EXPECT_NE(first, BrowsingHistory::MakeGuidFileName());
+  const std::string guid = BrowsingHistory::MakeGuidFileName();
+  // "{XXXXXXXX-XXXX-4xxx-YXXX-XXXXXXXXXXXX}": upper-case hex but the third group.
+  const std::string shape = "{UUUUUUUU-UUUU-4lll-VUUU-UUUUUUUUUUUU}";
+  ASSERT_EQ(guid.size(), shape.size()) << guid;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const char c = guid[i];
+    const bool upper = std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+    const bool lower = std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+    switch (shape[i]) {
+      case 'U': EXPECT_TRUE(upper) << guid << " at " << i; break;
+      case 'l': EXPECT_TRUE(lower) << guid << " at " << i; break;
+      case 'V': EXPECT_NE(std::string("89AB").find(c), std::string::npos) << guid; break;
+      default: EXPECT_EQ(c, shape[i]) << guid << " at " << i;
+    }
+  }
+  EXPECT_NE(guid, BrowsingHistory::MakeGuidFileName());
 }
 
 }  // namespace

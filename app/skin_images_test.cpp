@@ -44,6 +44,7 @@ TEST(SkinImages, HistoryThumbnailsAndChartIconsShowThroughTheDefaultButtonImages
   cairo_surface_t* surface = window.manager.RenderToSurface();
   EXPECT_EQ(PixelAt(surface, app_testing::ControlWindow::CentreOf(common)), 0x11CC33u);
   EXPECT_EQ(PixelAt(surface, app_testing::ControlWindow::CentreOf(chart_icon)), 0xCC2299u);
+  cairo_surface_destroy(surface);
 }
 
 }  // namespace
