@@ -31,9 +31,11 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// The target's mode when the target is the user's own; a file of another
+// user gives no mode to copy.
 mode_t ModeFor(const std::filesystem::path& target) {
   struct stat info {};
-  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  if (stat(target.c_str(), &info) == 0 && info.st_uid == geteuid()) return info.st_mode & 07777;
   return 0666 & ~CurrentUmask();
 }
 
@@ -41,9 +43,10 @@ mode_t ModeFor(const std::filesystem::path& target) {
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool flush_to_disk) {
   std::string temporary = target.string() + ".XXXXXX";
+  // The temporary file is the user's alone (0600) until its data is in.
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, bytes) && (!flush_to_disk || fsync(fd) == 0);
+  bool ok = WriteAll(fd, bytes) && (!flush_to_disk || fsync(fd) == 0) && fchmod(fd, ModeFor(target)) == 0;
   ok = close(fd) == 0 && ok;
   if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
   unlink(temporary.c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "testing/test_home.h"
 
@@ -30,6 +31,21 @@ TEST(ReplaceFileAtomically, NewFileFollowsTheUmaskAndLeavesItAlone) {
   struct stat info {};
   ASSERT_EQ(stat((home.root() / "new.bin").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(ReplaceFileAtomically, AFileOfAnotherUserGivesNoModeToCopy) {
+  testing_support::TestHome home;
+  auto target = home.root() / "shared.bin";
+  testing_support::WriteFileBytes(target, "old");
+  chmod(target.c_str(), 0666);
+  if (chown(target.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  mode_t old = umask(022);
+  ASSERT_TRUE(ReplaceFileAtomically(target, "new"));
+  umask(old);
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, geteuid());
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST(ReplaceFileAtomically, FailureLeavesOldContent) {
