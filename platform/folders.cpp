@@ -1,6 +1,8 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,9 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/debug_trace.h"
 
 namespace platform {
 namespace {
@@ -35,6 +40,37 @@ bool IsPrivateFolderOfOurs(const std::filesystem::path& folder) {
   struct stat info {};
   return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
          (info.st_mode & 077) == 0;
+}
+
+std::filesystem::path TemporaryBase() {
+  auto base = FromEnvironment("TMPDIR");
+  return base.is_absolute() ? base : std::filesystem::path("/tmp");
+}
+
+// A runtime folder of our own when the usual name in the temporary folder
+// was taken by someone else: made with mkdtemp and remembered in the user's
+// state folder, which nobody else can write, so every process of the user
+// finds the same one. The memo file's lock keeps two first starts from
+// making two folders.
+std::filesystem::path RememberedRuntimeFolder() {
+  std::filesystem::path memo_folder = StateFolder() / "Kestrin";
+  std::error_code error;
+  std::filesystem::create_directories(memo_folder, error);
+  std::filesystem::path memo = memo_folder / "runtime-folder";
+  int lock_fd = open((memo.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) return {};
+  flock(lock_fd, LOCK_EX);
+  std::string remembered_text;
+  std::ifstream memo_file(memo);
+  std::getline(memo_file, remembered_text);
+  std::filesystem::path remembered = remembered_text;
+  if (remembered.empty() || !IsPrivateFolderOfOurs(remembered)) {
+    std::string pattern = TemporaryBase() / ("Kestrin-runtime-" + std::to_string(getuid()) + "-XXXXXX");
+    remembered = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    if (!remembered.empty() && !ReplaceFileAtomically(memo, remembered.string())) remembered.clear();
+  }
+  close(lock_fd);
+  return remembered;
 }
 
 }  // namespace
@@ -68,8 +104,7 @@ std::filesystem::path PrivateTempFolder() {
   static std::filesystem::path folder;
   std::lock_guard guard(lock);
   if (folder.empty() || !IsPrivateFolderOfOurs(folder)) {
-    auto base = FromEnvironment("TMPDIR");
-    std::string pattern = (base.is_absolute() ? base : std::filesystem::path("/tmp")) / "Kestrin-XXXXXX";
+    std::string pattern = TemporaryBase() / "Kestrin-XXXXXX";
     folder = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
   }
   return folder;
@@ -78,9 +113,12 @@ std::filesystem::path PrivateTempFolder() {
 std::filesystem::path RuntimeFolder() {
   if (auto runtime = FromEnvironment("XDG_RUNTIME_DIR"); runtime.is_absolute() && IsPrivateFolderOfOurs(runtime))
     return runtime;
-  std::filesystem::path own = "/tmp/Kestrin-runtime-" + std::to_string(getuid());
+  std::filesystem::path own = TemporaryBase() / ("Kestrin-runtime-" + std::to_string(getuid()));
   mkdir(own.c_str(), 0700);
-  return IsPrivateFolderOfOurs(own) ? own : std::filesystem::path();
+  if (IsPrivateFolderOfOurs(own)) return own;
+  std::filesystem::path remembered = RememberedRuntimeFolder();
+  if (remembered.empty()) DebugTrace("No private runtime folder can be had: %s is taken", own.c_str());
+  return remembered;
 }
 
 std::filesystem::path ProgramFile() {

@@ -30,8 +30,9 @@ std::filesystem::path DocumentsFolder();
 std::filesystem::path PrivateTempFolder();
 
 // A per-user folder for sockets and locks: $XDG_RUNTIME_DIR, else a 0700
-// folder of our own under /tmp owned by this user. Empty when neither can be
-// had safely.
+// folder of our own in the temporary folder ($TMPDIR or /tmp). When another
+// user holds that folder's name, a fresh folder is made and remembered in
+// the state folder. Empty (and traced) when none can be had safely.
 std::filesystem::path RuntimeFolder();
 
 // The running executable, through /proc/self/exe; empty when that cannot

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -30,6 +31,37 @@ TEST(Folders, FollowTheEnvironment) {
   testing_support::WriteFileBytes(home.home() / ".config/user-dirs.dirs",
                                   "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
   EXPECT_EQ(DocumentsFolder(), home.home() / "Dokumente");
+}
+
+TEST(Folders, ARuntimeFolderTakenByAnotherIsReplacedByOneOfOurOwnThatStays) {
+  testing_support::TestHome home;
+  unsetenv("XDG_RUNTIME_DIR");
+  auto usual = home.root() / "tmp" / ("Kestrin-runtime-" + std::to_string(getuid()));
+  EXPECT_EQ(RuntimeFolder(), usual);
+  std::filesystem::remove(usual);
+
+  // Whatever another user left under the usual name: a file, a link to a
+  // folder of theirs, an open folder.
+  auto theirs = home.root() / "theirs";
+  std::filesystem::create_directory(theirs);
+  for (int squat = 0; squat < 3; ++squat) {
+    SCOPED_TRACE(squat);
+    std::filesystem::remove_all(usual);
+    if (squat == 0) testing_support::WriteFileBytes(usual, "");
+    if (squat == 1) std::filesystem::create_directory_symlink(theirs, usual);
+    if (squat == 2) {
+      std::filesystem::create_directory(usual);
+      std::filesystem::permissions(usual, std::filesystem::perms::all);
+    }
+    auto runtime = RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    EXPECT_NE(runtime, usual);
+    struct stat info {};
+    ASSERT_EQ(lstat(runtime.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_EQ(RuntimeFolder(), runtime);  // every later ask finds the same one
+  }
 }
 
 TEST(Folders, PrivateTempFolderIsOursAndStable) {
