@@ -6,7 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -36,6 +42,12 @@ struct Reply {
 };
 
 constexpr uint32_t kMaxRequestBytes = 16 * 1024 * 1024;
+// Every exchange with a peer is bounded: a stopped or hung process of the
+// user costs the others this long at most.
+constexpr auto kRequestDeadline = std::chrono::seconds(2);
+constexpr timeval kAnswerWait{2, 0};
+// Connections being read at once; a further one waits in the backlog.
+constexpr size_t kMostPendingClients = 16;
 
 // ---- wire form: little-endian fixed-width fields, texts with a u32 length
 
@@ -191,28 +203,76 @@ class Listener {
  private:
   ~Listener() { Stop(); }
 
+  // A connection whose request is still arriving.
+  struct Pending {
+    int fd;
+    std::string bytes;
+    std::chrono::steady_clock::time_point deadline;
+  };
+
+  // Reads every connection's request side by side, so a peer that connects
+  // and says nothing holds up nobody; each request is answered once whole.
   void Serve() {
+    std::vector<Pending> pending;
     for (;;) {
-      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
-      if (fds[1].revents) return;
-      if (!fds[0].revents) continue;
-      int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      timeval limit {5, 0};  // a peer that stops mid-request does not block others for long
-      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      if (PeerIsAccepted(client)) ServeOne(client);
-      close(client);
+      std::vector<pollfd> fds = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+      for (const Pending& client : pending) fds.push_back({client.fd, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), WaitMilliseconds(pending)) < 0 && errno != EINTR) break;
+      if (fds[1].revents) break;
+      for (size_t i = pending.size(); i-- > 0;) {
+        if (fds[i + 2].revents && ReadSome(pending[i])) continue;
+        if (fds[i + 2].revents || std::chrono::steady_clock::now() >= pending[i].deadline) {
+          close(pending[i].fd);
+          pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      if ((fds[0].revents & POLLIN) && pending.size() < kMostPendingClients) Accept(pending);
     }
+    for (const Pending& client : pending) close(client.fd);
   }
 
-  void ServeOne(int client) {
+  static int WaitMilliseconds(const std::vector<Pending>& pending) {
+    if (pending.empty()) return -1;
+    auto first = std::min_element(pending.begin(), pending.end(),
+                                  [](const Pending& a, const Pending& b) { return a.deadline < b.deadline; });
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first->deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()) + 1);
+  }
+
+  void Accept(std::vector<Pending>& pending) {
+    int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) return;
+    if (!PeerIsAccepted(client)) {
+      close(client);
+      return;
+    }
+    pending.push_back({client, {}, std::chrono::steady_clock::now() + kRequestDeadline});
+  }
+
+  // True while the request is still incomplete; a whole one is answered, a
+  // broken or oversized one dropped (false either way ends the connection).
+  bool ReadSome(Pending& client) {
+    char buffer[65536];
+    ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (got <= 0) return false;
+    client.bytes.append(buffer, static_cast<size_t>(got));
     uint32_t length = 0;
-    if (!ReadAll(client, reinterpret_cast<char*>(&length), sizeof length) || length > kMaxRequestBytes) return;
-    std::string body(length, '\0');
+    if (client.bytes.size() < sizeof length) return true;
+    std::memcpy(&length, client.bytes.data(), sizeof length);
+    if (length > kMaxRequestBytes) return false;
+    if (client.bytes.size() < sizeof length + length) return true;
     Request request;
-    if (!ReadAll(client, body.data(), body.size()) || !Decode(body, request)) return;
-    Reply reply = Handle(request);
+    if (client.bytes.size() == sizeof length + length &&
+        Decode(std::string_view(client.bytes).substr(sizeof length), request)) {
+      Answer(client.fd, Handle(request));
+    }
+    return false;
+  }
+
+  static void Answer(int client, const Reply& reply) {
+    fcntl(client, F_SETFL, fcntl(client, F_GETFL) & ~O_NONBLOCK);
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &kAnswerWait, sizeof kAnswerWait);
     std::string out;
     Put(out, static_cast<uint8_t>(reply.ok));
     Put(out, reply.result);
@@ -230,12 +290,14 @@ class Listener {
       case RequestKind::kRestore:
         return {RestoreAndBringToFront(request.window), 0};
       case RequestKind::kPost:
-        if (!IsAllowed(request.message)) return {};
+        // A copy's bytes travel only through the copy request: a peer's
+        // lParam is never taken for a pointer.
+        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return {};
         return {PostMessage(request.window, request.message, static_cast<uintptr_t>(request.wparam),
                             static_cast<intptr_t>(request.lparam)),
                 0};
       case RequestKind::kSend: {
-        if (!IsAllowed(request.message)) return {};
+        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return {};
         auto result = SendMessage(request.window, request.message, static_cast<uintptr_t>(request.wparam),
                                   static_cast<intptr_t>(request.lparam));
         return {result.has_value(), result.value_or(0)};
@@ -262,10 +324,23 @@ class Listener {
 
 // ---- the asking side
 
+// Whether the process a socket is named after ("<pid>.sock") still runs. A
+// starting process refuses connections between bind and listen, so only a
+// socket whose process is gone may be removed.
+bool ProcessLives(const std::filesystem::path& socket_path) {
+  const std::string stem = socket_path.stem().string();
+  char* end = nullptr;
+  long pid = std::strtol(stem.c_str(), &end, 10);
+  if (stem.empty() || *end != '\0' || pid <= 0) return true;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 std::optional<Reply> Ask(const std::filesystem::path& socket_path, const Request& request) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   sockaddr_un address = AddressOf(socket_path);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kAnswerWait, sizeof kAnswerWait);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kAnswerWait, sizeof kAnswerWait);
   std::optional<Reply> reply;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     char answer[9];
@@ -275,7 +350,7 @@ std::optional<Reply> Ask(const std::filesystem::path& socket_path, const Request
       std::memcpy(&got.result, answer + 1, sizeof got.result);
       reply = got;
     }
-  } else if (errno == ECONNREFUSED) {
+  } else if (errno == ECONNREFUSED && !ProcessLives(socket_path)) {
     unlink(socket_path.c_str());  // left by a process that is gone
   }
   close(fd);

@@ -2,11 +2,14 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -197,6 +200,8 @@ class PeerProcess {
     return text;
   }
 
+  pid_t pid() const { return pid_; }
+
   int WaitForExit() {
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -245,6 +250,62 @@ TEST(WindowDirectory, PeersOfAnotherUserAreRefused) {
   EXPECT_EQ(FindWindow("PeerClass", "Accepting"), 0u);
   SetPeerCheckForTesting(nullptr);
   EXPECT_NE(FindWindow("PeerClass", "Accepting"), 0u);
+}
+
+// A socket in the window directory under a process's name.
+int DirectorySocket(pid_t named_after, bool listening) {
+  auto path = RuntimeFolder() / "windows" / (std::to_string(named_after) + ".sock");
+  std::filesystem::create_directories(path.parent_path());
+  std::filesystem::remove(path);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (listening) {
+    EXPECT_EQ(listen(fd, 4), 0);
+  }
+  return fd;
+}
+
+TEST(WindowDirectory, PeersThatHangOrStayIdleHoldUpNobodyForLong) {
+  PeerProcess peer("Busy peer");
+  // A process that takes connections and never answers them.
+  int hung = DirectorySocket(getppid(), /*listening=*/true);
+  // Clients of the peer that connect and say nothing.
+  std::vector<int> idle;
+  auto peer_socket = RuntimeFolder() / "windows" / (std::to_string(peer.pid()) + ".sock");
+  for (int i = 0; i < 6; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, peer_socket.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+  }
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(FindWindow("PeerClass", "Busy peer"), 0u);
+  EXPECT_EQ(FindWindow("PeerClass", "nobody has this"), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  for (int fd : idle) close(fd);
+  close(hung);
+}
+
+TEST(WindowDirectory, ACopyOnlyTravelsAsACopyAndALiveSocketIsNeverRemoved) {
+  PeerProcess peer("Copy peer");
+  WindowHandle window = FindWindow("PeerClass", "Copy peer");
+  ASSERT_NE(window, 0u);
+  // A plain message numbered as a copy would hand the peer our number as a pointer.
+  EXPECT_FALSE(PostMessageToWindow(window, WM_COPYDATA, 0, 0x1234));
+  EXPECT_EQ(SendMessageToWindow(window, WM_COPYDATA, 0, 0x1234), std::nullopt);
+  EXPECT_EQ(SendCopyData(window, 0, 0, "still here"), 10);
+  EXPECT_EQ(peer.ReadLine(), "data:still here");
+
+  // A process between bind and listen refuses connections; its socket stays.
+  int starting = DirectorySocket(getppid(), /*listening=*/false);
+  EXPECT_EQ(FindWindow("PeerClass", "nobody has this"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(RuntimeFolder() / "windows" / (std::to_string(getppid()) + ".sock")));
+  close(starting);
 }
 
 }  // namespace
