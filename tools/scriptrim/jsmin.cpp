@@ -9,10 +9,16 @@ namespace {
 // Characters that may belong to an identifier or a number: white space
 // between two of them must stay. Bytes above 126 are taken as letters so that
 // UTF-8 text in names survives.
-constexpr bool IsAlphanumeric(int c) {
+constexpr bool IsAlphanumericByte(int c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
          c == '\\' || c > 126;
 }
+constexpr std::array<bool, 256> kAlphanumeric = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = IsAlphanumericByte(c);
+  return table;
+}();
+bool IsAlphanumeric(int c) { return c >= 0 && kAlphanumeric[c]; }
 
 // After one of these a "/" cannot be a division, so it opens a regular
 // expression.
@@ -160,7 +166,10 @@ class Minifier {
     const int after = Peek();
     if (after == '/') {
       // Up to the line break (LF or CR), which is kept.
-      while (next_ < end_ && *next_ != '\n' && *next_ != '\r') ++next_;
+      const void* lf = std::memchr(next_, '\n', end_ - next_);
+      const unsigned char* line_end = lf != nullptr ? static_cast<const unsigned char*>(lf) : end_;
+      const void* cr = std::memchr(next_, '\r', line_end - next_);
+      next_ = cr != nullptr ? static_cast<const unsigned char*>(cr) : line_end;
       return Get();
     }
     if (after == '*') {

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"LineBreakBetweenNames", "return\nx", "\nreturn\nx", 0},
                     Case{"LineBreakBeforeParenthesis", "a\n(b)", "\na\n(b)", 0},
                     Case{"LineBreakAfterIncrement", "a++\nb", "\na++\nb", 0},
+                    Case{"LineCommentsEndAtCrOrLf", "a = 1; // x\r\nb = 2 // y\rc\n// last", "\na=1;b=2\nc", 0},
                     Case{"CrLfIsOneLineBreak", "a\r\n\r\nb\r\n", "\na\nb", 0},
                     Case{"ControlCharacterIsASpace", "a\tb", "\na b", 0},
                     Case{"Utf8NamesKeepTheirSpace", "var \xc3\xa9 = 1", "\nvar \xc3\xa9=1", 0},
