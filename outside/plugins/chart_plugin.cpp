@@ -142,7 +142,13 @@ void ChartPlugin::OnPicture(Picture picture) {
   RequestRedraw();
 }
 
-void ChartPlugin::OnFilter(const std::string& summary) { Log("TabSetFilter " + summary); }
+void ChartPlugin::OnFilter(ElementFilter filter) {
+  std::string switches;
+  for (bool on : filter.on) switches += on ? '1' : '0';
+  Log("TabSetFilter on=" + switches + " url=" + filter.text[kFilterUrl]);
+  page_.SetFilter(std::move(filter));
+  RequestRedraw();
+}
 
 void ChartPlugin::DrawPage(cairo_t* cr, int width, int height) { Draw(cr, page_.View(), width, height); }
 

@@ -58,7 +58,7 @@ class ChartPlugin {
   void OnDocumentComplete(int ms, const char* url);
   void OnPageEnd();
   void OnPicture(Picture picture);
-  void OnFilter(const std::string& summary);
+  void OnFilter(ElementFilter filter);
 
   // Draws the page as the widget shows it; public for tests.
   void DrawPage(cairo_t* cr, int width, int height);

@@ -341,6 +341,33 @@ TEST_F(ChartPluginsScreenTest, ClickingAColumnTitleSortsTheList) {
   EXPECT_GT(changed, 2000) << "the rows were drawn in a new order";
 }
 
+TEST_F(ChartPluginsScreenTest, TheFilterNarrowsTheElementListAndOutlivesAReset) {
+  Start({"Itemgraph"});
+  FeedSitePage(plugins_[0]);
+  GtkWidget* area = gtk_bin_get_child(GTK_BIN(gtk_bin_get_child(GTK_BIN(plugins_[0].page))));
+  auto list_height = [&] {
+    kit_screen::Settle();
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(area, &width, &height);
+    return height;
+  };
+  const int unfiltered = list_height();
+  auto record = std::make_unique<TabFilterRecord>();
+  *record = {};
+  record->response_code.on = 1;
+  TabFilterSetText(&record->response_code, "404\r\n");
+  plugins_[0].set_filter(0, record.get());
+  const int row = 20;
+  EXPECT_EQ(list_height(), unfiltered - 10 * row) << "one row of eleven is left";
+
+  plugins_[0].reset();
+  FeedSitePage(plugins_[0]);
+  EXPECT_EQ(list_height(), unfiltered - 10 * row);
+  record->response_code.on = 0;
+  plugins_[0].set_filter(0, record.get());
+  EXPECT_EQ(list_height(), unfiltered);
+}
+
 TEST_F(ChartPluginsScreenTest, TheJournalNamesEveryCallAndItsThread) {
   Start({"Hostsplit"});
   chart_test::Delivery delivery;

@@ -100,8 +100,9 @@ std::string CellText(const PageView& page, int row, Column column) {
 }
 
 std::vector<int> SortedRows(const PageView& page, Column column, bool ascending) {
-  std::vector<int> rows(page.elements.size());
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+  std::vector<int> rows;
+  for (size_t i = 0; i < page.elements.size(); ++i)
+    if (page.filter.Passes(page.elements[i])) rows.push_back(static_cast<int>(i));
   auto less = [&](int a, int b) {
     if (InfoOf(column).numeric) return SortNumber(page, a, column) < SortNumber(page, b, column);
     return CellText(page, a, column) < CellText(page, b, column);

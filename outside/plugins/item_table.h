@@ -24,8 +24,8 @@ std::vector<Column> VisibleColumns(const ChartSettings& settings);
 // The text of one cell; row is the element's position in the list.
 std::string CellText(const PageView& page, int row, Column column);
 
-// The element indexes in display order: arrival order, or sorted by the
-// column (stable: equal cells keep arrival order).
+// The indexes of the elements the page's filter lets through, in display
+// order: sorted by the column (stable: equal cells keep arrival order).
 std::vector<int> SortedRows(const PageView& page, Column column, bool ascending);
 
 // Where an address lives, told from its dotted text alone: "本机", "局域网",

@@ -65,6 +65,15 @@ TEST(ItemTableTest, SortingByAColumnKeepsTiesInArrivalOrder) {
                                       "http://www.example.test/stats.js"}));
 }
 
+TEST(ItemTableTest, OnlyElementsTheFilterLetsThroughAreListed) {
+  PageView page = SiteView(DefaultChartSettings());
+  page.filter.on[kFilterResponseCode] = true;
+  page.filter.text[kFilterResponseCode] = "404\r\n200\r\n";
+  page.filter.on[kFilterHost] = true;
+  page.filter.text[kFilterHost] = "www.";
+  EXPECT_EQ(SortedRows(page, kColReceived, false), (std::vector<int>{2, 0, 1, 9, 7}));
+}
+
 TEST(ItemTableTest, LocationsAndMethods) {
   EXPECT_EQ(LocationOf("127.0.0.1"), "本机");
   EXPECT_EQ(LocationOf("10.1.2.3"), "局域网");

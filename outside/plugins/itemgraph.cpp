@@ -25,7 +25,7 @@ class Itemgraph : public ChartPlugin {
 
  protected:
   int ContentHeight(const PageView& page) const override {
-    return kTop + kHeaderHeight + static_cast<int>(page.elements.size()) * kRowHeight + 12;
+    return kTop + kHeaderHeight + static_cast<int>(SortedRows(page, kColNo, true).size()) * kRowHeight + 12;
   }
   int ContentWidth(const PageView& page) const override {
     int width = 2 * kMargin;
@@ -48,8 +48,10 @@ class Itemgraph : public ChartPlugin {
     FillBackground(cr, width, height);
     long long bytes = 0;
     for (const Element& element : page.elements) bytes += std::max(element.download_size, 0);
-    DrawTitle(cr, "元素列表", std::to_string(page.elements.size()) + " 个元素，" + FormatBytes(bytes),
-              kMargin, 6);
+    const std::vector<int> rows = SortedRows(page, sort_column_, ascending_);
+    std::string subtitle = std::to_string(page.elements.size()) + " 个元素，" + FormatBytes(bytes);
+    if (page.filter.Any()) subtitle += "，筛选后 " + std::to_string(rows.size()) + " 个";
+    DrawTitle(cr, "元素列表", subtitle, kMargin, 6);
     const auto layout = Layout(page, width);
     FillRect(cr, kMargin, kTop, width - 2 * kMargin, kHeaderHeight, kHeader);
     for (const auto& [column, left, cell_width] : layout) {
@@ -58,8 +60,8 @@ class Itemgraph : public ChartPlugin {
       DrawText(cr, caption, left + 4, kTop + 4, {.size = 8.5, .bold = true, .max_width = cell_width - 6});
     }
     if (page.elements.empty()) return DrawEmpty(cr, width, height);
+    if (rows.empty()) return DrawEmpty(cr, width, height, "没有符合筛选条件的元素");
     const Waterfall waterfall = BuildWaterfall(page);
-    const std::vector<int> rows = SortedRows(page, sort_column_, ascending_);
     for (size_t i = 0; i < rows.size(); ++i) {
       const double y = kTop + kHeaderHeight + i * kRowHeight;
       if (i % 2 == 1) FillRect(cr, kMargin, y, width - 2 * kMargin, kRowHeight, kStripe);

@@ -18,7 +18,9 @@ int Element::Total() const {
 
 void PageRecord::Reset(const ChartSettings& settings) {
   std::lock_guard<std::mutex> hold(lock_);
+  ElementFilter filter = std::move(page_.filter);
   page_ = PageView{};
+  page_.filter = std::move(filter);
   by_id_.clear();
   page_.settings = settings;
 }
@@ -73,6 +75,11 @@ void PageRecord::AddScore(int score) {
 void PageRecord::EndPage() {
   std::lock_guard<std::mutex> hold(lock_);
   page_.ended = true;
+}
+
+void PageRecord::SetFilter(ElementFilter filter) {
+  std::lock_guard<std::mutex> hold(lock_);
+  page_.filter = std::move(filter);
 }
 
 PageView PageRecord::View() const {

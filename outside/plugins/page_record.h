@@ -1,8 +1,8 @@
 #pragma once
 // What a chart plug-in keeps of the page it is shown: the elements as they
 // were delivered (merged by element id, texts copied), the milestone times,
-// the milestone pictures, the scores relayed by the host and the settings
-// read at the last reset.
+// the milestone pictures, the scores relayed by the host, the settings read
+// at the last reset and the last request filter (which outlives resets).
 //
 // PageRecord is filled on the host's output thread (and by score relays on
 // any thread) and read by the drawing code on the GTK main thread: every
@@ -19,6 +19,7 @@
 
 #include "outside/hook/http_hook_element.h"
 #include "outside/plugins/chart_settings.h"
+#include "outside/plugins/element_filter.h"
 
 namespace chart {
 
@@ -65,6 +66,7 @@ struct PageView {
   std::vector<std::shared_ptr<const Picture>> pictures;  // in order of arrival
   std::vector<int> scores;                               // relayed scores, oldest first
   ChartSettings settings;
+  ElementFilter filter;
   bool ended = false;  // the page-end event came
 };
 
@@ -83,6 +85,7 @@ class PageRecord {
   void AddPicture(Picture picture);
   void AddScore(int score);
   void EndPage();
+  void SetFilter(ElementFilter filter);
 
   PageView View() const;
 

@@ -1,6 +1,7 @@
 // The twelve exports of a chart plug-in and its tab object, forwarding to
 // the library's one ChartPlugin (plugin_entry.h). Linked into every plug-in.
 
+#include <cstring>
 #include <string>
 
 #include "outside/plugins/chart_plugin_api.h"
@@ -35,19 +36,24 @@ class ChartTab : public IChartTab {
 
 ChartTab the_tab;
 
-// "on=" and the seven switches in order, for the journal.
-std::string FilterSummary(const TabFilterRecord* filter) {
-  if (filter == nullptr) return "none";
-  const TabFilterPair* pairs[TAB_FILTER_PAIR_COUNT] = {&filter->element_type,
-                                                       &filter->response_code,
-                                                       &filter->url_include,
-                                                       &filter->request_header_include,
-                                                       &filter->response_header_include,
-                                                       &filter->element_type_include,
-                                                       &filter->ns_include};
-  std::string summary = "on=";
-  for (const TabFilterPair* pair : pairs) summary += pair->on != 0 ? '1' : '0';
-  return summary + " url=" + std::string(filter->url_include.text);
+// The dialog's seven pairs, in their order; a missing record filters nothing.
+chart::ElementFilter FilterOf(const TabFilterRecord* record) {
+  chart::ElementFilter filter;
+  if (record == nullptr) return filter;
+  static_assert(TAB_FILTER_PAIR_COUNT == chart::kFilterPairCount);
+  const TabFilterPair* pairs[TAB_FILTER_PAIR_COUNT] = {&record->element_type,
+                                                       &record->response_code,
+                                                       &record->url_include,
+                                                       &record->request_header_include,
+                                                       &record->response_header_include,
+                                                       &record->element_type_include,
+                                                       &record->ns_include};
+  for (int i = 0; i < TAB_FILTER_PAIR_COUNT; ++i) {
+    filter.on[i] = pairs[i]->on != 0;
+    // The host ends each text inside its buffer; never read past it all the same.
+    filter.text[i].assign(pairs[i]->text, strnlen(pairs[i]->text, TAB_FILTER_TEXT_SIZE));
+  }
+  return filter;
 }
 
 }  // namespace
@@ -103,7 +109,7 @@ CHART_PLUGIN_EXPORT int TabRelease(void) {
 }
 
 CHART_PLUGIN_EXPORT int TabSetFilter(int /*reserved*/, const TabFilterRecord* filter) {
-  chart::ThisPlugin().OnFilter(FilterSummary(filter));
+  chart::ThisPlugin().OnFilter(FilterOf(filter));
   return 0;
 }
 
