@@ -123,13 +123,13 @@ TEST_F(OutputThread, AResetWaitsForABlockedPluginWhileTheMainLoopRuns) {
 
 TEST_F(OutputThread, AResetEnteredWhileAStopWaitsLeavesTheWorkToTheWaitingOne) {
   ASSERT_NO_FATAL_FAILURE(BlockTheOutputThreadInItemgraph(1));
-  Journal().SetMode("Itemgraph", "");
   _HttpHookElementA element{};
 
   // While the outer reset waits, a handler resets again (a new data item)
   // and posts the next page's first element.
   MainLoopTicks ticks([&](int tick) {
     if (tick != 2) return;
+    Journal().SetMode("Itemgraph", "");
     manager.ResetOutput();
     manager.StopOutputThread();
     element.id = 2;
