@@ -40,6 +40,23 @@ struct DialogAnswer {
   std::string prompt_text;
 };
 
+// A server (or a proxy) asks a request of the tab for HTTP authentication.
+struct AuthChallenge {
+  std::string url;     // of the request
+  std::string origin;  // of the one that asks
+  std::string scheme;  // "basic", "digest", ...
+  std::string realm;
+  bool proxy = false;
+};
+
+// What the request does: with credentials it is made again with them;
+// without, the answer that asked (the server's 401 page) is what it gets.
+struct AuthAnswer {
+  bool provide = false;
+  std::string user;
+  std::string password;
+};
+
 // What a dialog gets when nobody answers it: an alert is acknowledged, a page
 // may be left, a question is declined.
 DialogAnswer DefaultDialogAnswer(const JavaScriptDialog& dialog);
@@ -87,6 +104,9 @@ class TabListener {
   virtual DialogAnswer OnJavaScriptDialog(Tab& /*tab*/, const JavaScriptDialog& dialog) {
     return DefaultDialogAnswer(dialog);
   }
+  // A request asks for a login; it waits until this returns. Nobody
+  // answering cancels the login.
+  virtual AuthAnswer OnAuthRequired(Tab& /*tab*/, const AuthChallenge& /*challenge*/) { return {}; }
   // A screencast picture; the next one comes only after this returns.
   virtual void OnScreencastFrame(Tab& /*tab*/, const ScreencastFrame& /*frame*/) {}
   // The tab closed itself, crashed, or the browser went away.

@@ -48,8 +48,10 @@ void TabSession::EnableDomains(const RequestOptions& options) {
     Send("Network.setExtraHTTPHeaders", {{"headers", HeaderObject(options.extra_headers)}});
   }
   if (options.cache_disabled) Send("Network.setCacheDisabled", {{"cacheDisabled", true}});
-  // Top-level document requests wait for the owner's before-navigate answer.
-  Send("Fetch.enable", {{"patterns", {{{"resourceType", "Document"}, {"requestStage", "Request"}}}}});
+  // Top-level document requests wait for the owner's before-navigate answer;
+  // a request that asks for a login waits for the owner's answer.
+  Send("Fetch.enable", {{"patterns", {{{"resourceType", "Document"}, {"requestStage", "Request"}}}},
+                        {"handleAuthRequests", true}});
 }
 
 void TabSession::ApplyRequestOptions(const RequestOptions& options) {
@@ -145,6 +147,8 @@ void TabSession::HandleEvent(ProtocolEvent&& event) {
     channels_.network->Deliver(NetworkEvent{target_id_, method, std::move(event.params)});
   } else if (method == "Fetch.requestPaused") {
     OnRequestPaused(event.params);
+  } else if (method == "Fetch.authRequired") {
+    OnAuthRequired(event.params);
   } else if (method == "Page.windowOpen") {
     std::lock_guard<std::mutex> guard(lock_);
     window_opens_.push_back({StringField(event.params, "url"), BoolField(event.params, "userGesture")});
@@ -283,6 +287,29 @@ void TabSession::OnDialogOpening(const nlohmann::json& params) {
     nlohmann::json params = {{"accept", answer.accept}};
     if (dialog.type == "prompt") params["promptText"] = answer.prompt_text;
     self->Send("Page.handleJavaScriptDialog", std::move(params));
+  });
+}
+
+void TabSession::OnAuthRequired(const nlohmann::json& params) {
+  const std::string request_id = StringField(params, "requestId");
+  const nlohmann::json& asked = Field(params, "authChallenge");
+  AuthChallenge challenge;
+  challenge.url = StringField(Field(params, "request"), "url");
+  challenge.origin = StringField(asked, "origin");
+  challenge.scheme = StringField(asked, "scheme");
+  challenge.realm = StringField(asked, "realm");
+  challenge.proxy = StringField(asked, "source") == "Proxy";
+  PostToMainLoop([self = shared_from_this(), request_id, challenge] {
+    AuthAnswer answer;
+    if (!self->vetoed_ && self->handle_ != nullptr && self->listener_ != nullptr) {
+      answer = self->listener_->OnAuthRequired(*self->handle_, challenge);
+    }
+    nlohmann::json response = {{"response", answer.provide ? "ProvideCredentials" : "CancelAuth"}};
+    if (answer.provide) {
+      response["username"] = answer.user;
+      response["password"] = answer.password;
+    }
+    self->Send("Fetch.continueWithAuth", {{"requestId", request_id}, {"authChallengeResponse", std::move(response)}});
   });
 }
 

@@ -91,6 +91,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   void OnFrameNavigated(const nlohmann::json& params);
   void OnFrameStoppedLoading(const nlohmann::json& params);
   void OnDialogOpening(const nlohmann::json& params);
+  void OnAuthRequired(const nlohmann::json& params);
   void OnScreencastFrame(const nlohmann::json& params);
   void AskForTitle();
 

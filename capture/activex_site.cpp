@@ -2,6 +2,7 @@
 
 #include "browser/tab.h"
 #include "capture/activex_ui.h"
+#include "capture/login_box.h"
 #include "platform/message_box.h"
 
 namespace capture {
@@ -63,6 +64,12 @@ browser::DialogAnswer CDUIActiveXCtrl::OnJavaScriptDialog(browser::Tab&, const b
   return AnswerPageDialog(dialog);
 }
 
+browser::AuthAnswer CDUIActiveXCtrl::OnAuthRequired(browser::Tab&, const browser::AuthChallenge& challenge) {
+  auto self = shared_from_this();
+  if (owner_ == nullptr) return {};
+  return AnswerLoginRequest(challenge);
+}
+
 void CDUIActiveXCtrl::OnScreencastFrame(browser::Tab&, const browser::ScreencastFrame& frame) {
   auto self = shared_from_this();
   if (owner_ != nullptr) owner_->OnPageScreencastFrame(frame);
@@ -89,6 +96,11 @@ browser::DialogAnswer AnswerPageDialog(const browser::JavaScriptDialog& dialog) 
   // A message box takes no text: a prompt gets its own default.
   if (dialog.type == "prompt" && answer.accept) answer.prompt_text = dialog.default_prompt;
   return answer;
+}
+
+browser::AuthAnswer AnswerLoginRequest(const browser::AuthChallenge& challenge) {
+  const LoginBoxAnswer typed = ShowLoginBox({challenge.origin, challenge.realm, challenge.proxy});
+  return {typed.confirmed, typed.user, typed.password};
 }
 
 }  // namespace capture

@@ -64,6 +64,7 @@ class CDUIActiveXCtrl : public browser::TabListener, public std::enable_shared_f
   void OnTitleChanged(browser::Tab& tab, const std::string& title) override;
   void OnNewWindow(browser::Tab& opener, browser::NewWindowRequest& request) override;
   browser::DialogAnswer OnJavaScriptDialog(browser::Tab& tab, const browser::JavaScriptDialog& dialog) override;
+  browser::AuthAnswer OnAuthRequired(browser::Tab& tab, const browser::AuthChallenge& challenge) override;
   void OnScreencastFrame(browser::Tab& tab, const browser::ScreencastFrame& frame) override;
   void OnTabGone(browser::Tab& tab, const std::string& reason) override;
 
@@ -79,5 +80,9 @@ class CDUIActiveXCtrl : public browser::TabListener, public std::enable_shared_f
 
 // How the site answers a page's dialog: through the program's message box.
 browser::DialogAnswer AnswerPageDialog(const browser::JavaScriptDialog& dialog);
+
+// A page's request for a login, answered through the program's login box
+// (login_box.h); a cancelled box cancels the login.
+browser::AuthAnswer AnswerLoginRequest(const browser::AuthChallenge& challenge);
 
 }  // namespace capture

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
 #include "browser/browser.h"
 #include "browser/testing/browser_fixture.h"
+#include "capture/login_box.h"
 #include "capture/tab_test_support.h"
 #include "capture/web_browser.h"
 #include "kit/test_skin.h"
@@ -237,6 +239,55 @@ TEST_F(TabBrowserLive, AlertsGoThroughTheMessageBoxAndDoNotHoldUpThePage) {
   ASSERT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle() == "after"; }));
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "页面的提示");
+}
+
+// The login box for a test: every question is recorded and answered with the
+// chosen user and password, or cancelled.
+class LoginAnswers : public LoginBoxService {
+ public:
+  LoginAnswers() : previous_(InstallLoginBoxService(this)) {}
+  ~LoginAnswers() override { InstallLoginBoxService(previous_); }
+  LoginBoxAnswer Show(const LoginBoxRequest& request) override {
+    asked.push_back(request);
+    return answer;
+  }
+  LoginBoxAnswer answer;
+  std::vector<LoginBoxRequest> asked;
+
+ private:
+  LoginBoxService* previous_;
+};
+
+// A page behind HTTP authentication asks the program's login box; the
+// answer goes to the browser, and a cancelled box shows the server's refusal.
+TEST_F(TabBrowserLive, HttpLoginsAskTheProgramsLoginBox) {
+  server_.http().Get("/private", [](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("Authorization") == "Basic Z3Vlc3Q6cGE6c3M=") {  // guest, pa:ss
+      response.set_content("<html><head><title>inside</title></head><body>in</body></html>", "text/html");
+      return;
+    }
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"Kestrin test\"");
+    response.set_content("<html><head><title>refused</title></head><body>no</body></html>", "text/html");
+  });
+  server_.Start();
+  LoginAnswers box;
+
+  ASSERT_EQ(tabs_->AddBrowserTab(Url("/private"), ""), 0);
+  ASSERT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle() == "refused"; }));
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0].realm, "Kestrin test");
+  EXPECT_EQ(box.asked[0].site, Url(""));
+  EXPECT_FALSE(box.asked[0].proxy);
+
+  box.answer = {true, "guest", "pa:ss"};
+  tabs_->RemoveAllTabs();
+  listener_.calls.clear();
+  ASSERT_EQ(tabs_->AddBrowserTab(Url("/private"), ""), 0);
+  ASSERT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle() == "inside"; }));
+  EXPECT_EQ(box.asked.size(), 2u);
+  // The request made again with the login is no navigation of its own.
+  EXPECT_EQ(std::count(listener_.calls.begin(), listener_.calls.end(), "navigate 0 " + Url("/private")), 1);
 }
 
 TEST_F(TabBrowserLive, ADownloadLinkLeavesNoFile) {
