@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "app/custom_controls.h"
+#include "app/menu_resolver.h"
 #include "app/tab_control_ui.h"
 #include "app/url_combo_ui.h"
 #include "capture/replay/replay_action_executors.h"
@@ -135,14 +136,15 @@ uint32_t PageTimeoutMs(int timeout_seconds) {
 CFerrolux::CFerrolux(browser::Browser* browser, MainWindowParts parts)
     : browser_(browser), parts_(std::move(parts)), hub_(std::make_shared<capture::DataControlCenter>()) {
   DuiLib::CPaintManagerUI* manager = &m_PaintManager;
+  if (parts_.chart_host) chart_host_ = parts_.chart_host(hub_.get());
   if (parts_.data_pane_state) data_pane_state_ = parts_.data_pane_state(manager);
   if (parts_.view_pane_state) view_pane_state_ = parts_.view_pane_state(manager);
   if (parts_.script_pane) script_pane_ = parts_.script_pane(manager);
-  if (parts_.data_pane) data_pane_ = parts_.data_pane(manager);
+  if (parts_.data_pane) data_pane_ = parts_.data_pane(DataPaneContext{manager, hub_.get(), chart_host_.get(), this});
   if (parts_.history) history_ = parts_.history(manager);
+  BindVirtualWindows();
   last_page_end_ = std::chrono::steady_clock::now();
   SetMainWindowLink(this);
-  if (parts_.chart_host) chart_host_ = parts_.chart_host(hub_.get());
   if (parts_.commands) commands_ = parts_.commands();
   hub_->SetStrategy(std::make_unique<capture::PlayBrowserDeal>());
   HttpDetoursAttach();
@@ -150,6 +152,7 @@ CFerrolux::CFerrolux(browser::Browser* browser, MainWindowParts parts)
 }
 
 CFerrolux::~CFerrolux() {
+  for (const char* name : {"DataWnd", "ScriptWnd", "ViewWnd"}) RemoveVirtualWnd(name);
   // Nothing of the interception reaches the hub once it goes.
   SetHttpHook(nullptr);
   ClearHubOutputs();
@@ -157,6 +160,14 @@ CFerrolux::~CFerrolux() {
   retired_player_.reset();
   if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);
   if (GetHWND() != 0) DestroyWindow();
+}
+
+void CFerrolux::BindVirtualWindows() {
+  // A pane that handles its own controls' notifications is the virtual
+  // window its controls name.
+  if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(script_pane_.get())) AddVirtualWnd("ScriptWnd", pump);
+  if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(data_pane_.get())) AddVirtualWnd("DataWnd", pump);
+  if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(history_.get())) AddVirtualWnd("ViewWnd", pump);
 }
 
 bool CFerrolux::CreateMainWindow() {
@@ -359,12 +370,21 @@ bool CFerrolux::HandleClick(const std::string& name) {
       }
     }
     for (const auto& [button, menu] : kMenuButtons) {
-      // The menus are the popup-menu part's; a click waits for it.
-      if (name == button) return true;
+      if (name == button) {
+        ShowMenuBelow(name, menu);
+        return true;
+      }
     }
     return false;
   }
   return true;
+}
+
+void CFerrolux::ShowMenuBelow(const std::string& button, const char* menu_file) {
+  DuiLib::CControlUI* control = m_PaintManager.FindControl(button);
+  if (control == nullptr) return;
+  const DuiLib::POINT corner = ClientToScreen(DuiLib::POINT{control->GetPos().left, control->GetPos().bottom});
+  ShowPopupMenu(menu_file, corner.x, corner.y, this);
 }
 
 void CFerrolux::OnShowPaneClick() {

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/data_pane_host.h"
 #include "app/main_window_link.h"
 #include "app/main_window_parts.h"
 #include "app/milestone_clock.h"
@@ -88,7 +89,8 @@ class CFerrolux : public ShadowWnd,
                   public capture::IBrowserCallback,
                   public script_manager::IPlayerCallback,
                   public capture::ISnapShot,
-                  public IMainWindowLink {
+                  public IMainWindowLink,
+                  public IDataPaneHost {
  public:
   static constexpr uintptr_t kMilestoneTimer = 1;
   static constexpr uint32_t kMilestoneTimerMs = 10;
@@ -141,6 +143,12 @@ class CFerrolux : public ShadowWnd,
   void HandleViewPaneEvent(int event) override;
   void ToggleChartArea() override;
 
+  // IDataPaneHost.
+  int GetPlayState() const override { return play_state_; }
+  void UpdateSaveAllState() override { RefreshCommandStates(); }
+  void UpdateSaveSelectedState() override { RefreshCommandStates(); }
+  void RunMenuCommand(int command_id) override { ExecuteCommand(command_id); }
+
   void RefreshUrlCombo();
   void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* CreateControl(std::string_view class_name) override;
@@ -184,6 +192,8 @@ class CFerrolux : public ShadowWnd,
   // Shows the refusal when the hub holds the most items it may.
   bool RefuseWhenTooManyItems();
   void ExecuteCommand(int command_id);
+  void ShowMenuBelow(const std::string& button, const char* menu_file);
+  void BindVirtualWindows();
   void RefreshCommandStates();
 
   void OnMainWindowClose();
@@ -205,16 +215,17 @@ class CFerrolux : public ShadowWnd,
 
   browser::Browser* browser_;
   MainWindowParts parts_;
+  // The hub and the chart host outlive the panes that use them.
+  std::shared_ptr<capture::DataControlCenter> hub_;
+  std::unique_ptr<IChartHostPart> chart_host_;
   std::unique_ptr<IPaneStatePart> data_pane_state_;
   std::unique_ptr<IPaneStatePart> view_pane_state_;
   std::unique_ptr<IScriptPanePart> script_pane_;
   std::unique_ptr<IDataPanePart> data_pane_;
   std::unique_ptr<IHistoryPart> history_;
-  std::shared_ptr<capture::DataControlCenter> hub_;
   script_manager::CScriptManager script_manager_;
   capture::BrowserOptions browser_options_;
   capture::CCustomHeader custom_header_;
-  std::unique_ptr<IChartHostPart> chart_host_;
   std::unique_ptr<ICommandPart> commands_;
   std::unique_ptr<script_manager::Player> player_;
   // A Player whose replay has ended, deleted once its last call returned.

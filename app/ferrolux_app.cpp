@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "app/chart_host_part.h"
+#include "app/data_list_wnd.h"
 #include "app/dui_message_box.h"
+#include "app/pane_states.h"
 #include "app/ferrolux.h"
 #include "browser/browser.h"
 #include "capture/browser_environment.h"
@@ -41,6 +43,14 @@ void SetUpCrashDumps() {
 MainWindowParts MakeMainWindowParts() {
   MainWindowParts parts;
   parts.chart_host = [](capture::DataControlCenter* hub) { return std::make_unique<ChartHostPart>(hub); };
+  parts.data_pane = [](const DataPaneContext& context) -> std::unique_ptr<IDataPanePart> {
+    if (context.chart_host == nullptr) return nullptr;
+    auto pane = std::make_unique<DataListWnd>(*context.hub, *context.chart_host, *context.host);
+    pane->Init(context.manager);
+    return pane;
+  };
+  parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
+  parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeViewPaneStatePart(manager); };
   return parts;
 }
 

@@ -103,12 +103,23 @@ class ICommandPart {
   virtual void RefreshCommandStates() = 0;
 };
 
+class IDataPaneHost;
+
+// What the data pane is made with: the window's paint manager, its hub and
+// chart host (null when there is none) and the window itself.
+struct DataPaneContext {
+  DuiLib::CPaintManagerUI* manager = nullptr;
+  capture::DataControlCenter* hub = nullptr;
+  IChartHostPart* chart_host = nullptr;
+  IDataPaneHost* host = nullptr;
+};
+
 // What the main window is given to make its parts, each with the window's
 // paint manager (the chart host with the window's data hub). A factory
 // left empty makes nothing.
 struct MainWindowParts {
   std::function<std::unique_ptr<IChartHostPart>(capture::DataControlCenter*)> chart_host;
-  std::function<std::unique_ptr<IDataPanePart>(DuiLib::CPaintManagerUI*)> data_pane;
+  std::function<std::unique_ptr<IDataPanePart>(const DataPaneContext&)> data_pane;
   std::function<std::unique_ptr<IHistoryPart>(DuiLib::CPaintManagerUI*)> history;
   std::function<std::unique_ptr<IScriptPanePart>(DuiLib::CPaintManagerUI*)> script_pane;
   std::function<std::unique_ptr<IPaneStatePart>(DuiLib::CPaintManagerUI*)> data_pane_state;
