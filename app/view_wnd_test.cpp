@@ -5,6 +5,7 @@
 #include "app/control_test_support.h"
 #include "app/fake_main_window.h"
 #include "app/history_button_ui.h"
+#include "app/history_part.h"
 #include "platform/image/image.h"
 #include "testing/test_home.h"
 
@@ -133,6 +134,27 @@ TEST_F(ViewWndTest, TheFourthColumnGoesAt873PixelsAndComesBackAt882) {
     EXPECT_EQ(Button(7)->IsVisible(), step.fourth_shown) << step.width;
     EXPECT_EQ(zone->GetFixedWidth(), step.zone_width) << step.width;
   }
+}
+
+TEST_F(ViewWndTest, TheMainWindowsHistoryPartListsPagesWithTheirIconsThenScripts) {
+  window_ = std::make_unique<app_testing::ControlWindow>("Skin.xml", 1280, 800);
+  HistoryPart part(&window_->manager, [this](SiteIconJob job) { jobs_.push_back(std::move(job)); });
+  part.BuildButtons();
+  const std::string script = (home_.root() / "a.ksx").string();
+  part.GetViewWnd().AddScriptHistoryEntry(script, "a", "script_logo.png");
+  part.RecordVisit("http://Site.com/Page", "site", part.ImageFolder() + "/none.png");
+  part.RefreshButtons();
+  EXPECT_EQ(static_cast<HistoryButtonUI*>(window_->Find("HistoryBtn_0"))->GetAddress(), "http://site.com/Page");
+  const std::vector<HistoryListEntry> entries = part.Entries();
+  ASSERT_EQ(entries.size(), 4u);  // the page, the two default pages, the script
+  EXPECT_FALSE(entries[0].is_script);
+  EXPECT_EQ(entries[0].address, "http://site.com/Page");
+  EXPECT_EQ(entries[0].icon_file, (Folder() / "site.com.png").string());
+  EXPECT_EQ(entries[1].icon_file, "");
+  EXPECT_TRUE(entries[3].is_script);
+  EXPECT_EQ(entries[3].address, script);
+  part.RemoveEntry("http://site.com/Page");
+  EXPECT_EQ(part.Entries().size(), 3u);
 }
 
 }  // namespace
