@@ -69,9 +69,9 @@ void Large(const fs::path& data) {
   const fs::path file = LargeFile(data);
   char digest[tools::kMd5TextSize];
   tools::Md5File(file.c_str(), digest);  // the file in the page cache for both
-  const double ours = side_bench::Best(3, [&] { tools::Md5File(file.c_str(), digest); });
-  const double reference = side_bench::Best(3, [&] { side_bench::Run({"md5sum", file.string()}); });
-  side_bench::Report("MD5 of a 1 GiB file", "Md5File", ours, "md5sum", reference, "<= 1.05");
+  const side_bench::Timings best = side_bench::BestInTurns(
+      5, [&] { tools::Md5File(file.c_str(), digest); }, [&] { side_bench::Run({"md5sum", file.string()}); });
+  side_bench::Report("MD5 of a 1 GiB file", "Md5File", best.ours, "md5sum", best.reference, "<= 1.05");
 }
 
 void Small(const fs::path& data) {
@@ -85,15 +85,17 @@ void Small(const fs::path& data) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
       if (entry.is_regular_file()) tools::Md5File(entry.path().c_str(), digest);
   });
-  const double worker = side_bench::Best(3, [&] {
-    auto list = std::make_shared<sumvane::DropListState>(sumvane::DropListState::Hooks{});
-    list->QueuePathsAndClaimWorker({folder.string()});
-    sumvane::HashWorker(list);
-  });
-  const double reference = side_bench::Best(3, find_md5sum);
-  std::printf("plain walk with Md5File: %.3f s (%.3f of the reference)\n", walk, walk / reference);
-  side_bench::Report("MD5 of 20,000 small files", "Sumvane's worker", worker, "find | xargs md5sum", reference,
-                     "<= 1.0");
+  const side_bench::Timings best = side_bench::BestInTurns(
+      5,
+      [&] {
+        auto list = std::make_shared<sumvane::DropListState>(sumvane::DropListState::Hooks{});
+        list->QueuePathsAndClaimWorker({folder.string()});
+        sumvane::HashWorker(list);
+      },
+      find_md5sum);
+  std::printf("plain walk with Md5File: %.3f s (%.3f of the reference)\n", walk, walk / best.reference);
+  side_bench::Report("MD5 of 20,000 small files", "Sumvane's worker", best.ours, "find | xargs md5sum",
+                     best.reference, "<= 1.0");
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ void Compare(const fs::path& data, bool bitmaps) {
     }
   };
   ours_run();  // the sources in the page cache for both
-  const double ours_time = side_bench::Best(3, ours_run);
-  const double reference_time = side_bench::Best(3, reference_run);
+  const side_bench::Timings best = side_bench::BestInTurns(3, ours_run, reference_run);
+  const double ours_time = best.ours, reference_time = best.reference;
   std::printf("outputs byte-identical to the reference's: %s\n", SameOutputs(ours, reference) ? "yes" : "NO");
   if (bitmaps)
     side_bench::Report("50 bitmaps of 1920x1080 to JPEG at quality 75", "BmpToJpeg", ours_time, "cjpeg",

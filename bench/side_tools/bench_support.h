@@ -33,6 +33,21 @@ inline double Best(int rounds, const std::function<void()>& work) {
   return best;
 }
 
+// The best timings of ours and the reference's work, taken in turns, so
+// that a change of the machine's load meets both alike.
+struct Timings {
+  double ours = 1e30;
+  double reference = 1e30;
+};
+inline Timings BestInTurns(int rounds, const std::function<void()>& ours, const std::function<void()>& reference) {
+  Timings best;
+  for (int i = 0; i < rounds; ++i) {
+    best.ours = std::min(best.ours, Seconds(ours));
+    best.reference = std::min(best.reference, Seconds(reference));
+  }
+  return best;
+}
+
 // Starts argv with standard input from `in` and standard output to `out`
 // (-1: /dev/null); returns the process id, or -1.
 inline pid_t Spawn(const std::vector<std::string>& argv, int in, int out) {

@@ -17,8 +17,9 @@ namespace tools {
 namespace {
 
 // Files are read in pieces this large: few system calls, and small enough
-// to stay in the processor's cache between reading and hashing.
-constexpr size_t kReadPiece = 256 * 1024;
+// to stay in the processor's nearer caches between reading and hashing
+// (pieces of 128 KiB and more hash a large file a quarter slower).
+constexpr size_t kReadPiece = 64 * 1024;
 
 void WriteLittleEndian(uint32_t value, uint8_t* p) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
