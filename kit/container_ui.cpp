@@ -266,6 +266,13 @@ void CContainerUI::DoPaint(cairo_t* cr, const RECT& rcPaint) {
   cairo_restore(cr);
 }
 
+bool CContainerUI::CanScrollByWheel() const {
+  for (const auto* bar : {vertical_bar_.get(), horizontal_bar_.get()}) {
+    if (bar != nullptr && bar->IsVisible() && bar->IsEnabled()) return true;
+  }
+  return false;
+}
+
 void CContainerUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_SCROLLWHEEL) {
     if (vertical_bar_ && vertical_bar_->IsVisible() && vertical_bar_->IsEnabled()) {

@@ -84,6 +84,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void LineLeft();
   void LineRight();
   void EnableScrollBar(bool enable_vertical = true, bool enable_horizontal = false);
+  // True when a wheel turn would scroll this container: a scroll bar of it
+  // is shown and enabled.
+  bool CanScrollByWheel() const;
   CScrollBarUI* GetVerticalScrollBar() const { return vertical_bar_.get(); }
   CScrollBarUI* GetHorizontalScrollBar() const { return horizontal_bar_.get(); }
   // Puts a scroll bar of the program's own class in place of the standard one

@@ -11,6 +11,8 @@ namespace {
 
 // Nesting deeper than this is taken for a file including itself.
 constexpr int kMaxDepth = 64;
+constexpr int kMostIncludeCount = 64;
+constexpr int kMostControls = 100000;
 
 bool IsResourceElement(std::string_view name) {
   return name == "Window" || name == "Font" || name == "Default" || name == "Image" || name == "Style";
@@ -75,7 +77,7 @@ std::unique_ptr<CControlUI> CDialogBuilder::Build(std::string_view xml, IDialogB
   // Tags nobody knows are skipped; the first element that builds is the root.
   for (pugi::xml_node node = first_control; node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element || IsResourceElement(node.name())) continue;
-    if (auto control = BuildControl(node, nullptr, callback, manager, 0)) return control;
+    if (auto control = BuildControl(node, nullptr, callback, manager, start_depth_)) return control;
     if (!error_.empty()) return nullptr;
   }
   error_ = std::string(xml.substr(0, 64)) + ": no control of the layout could be built";
@@ -122,13 +124,15 @@ void CDialogBuilder::BuildChildren(const pugi::xml_node& node, CControlUI* paren
   for (pugi::xml_node child = node.first_child(); child && error_.empty(); child = child.next_sibling()) {
     if (child.type() != pugi::node_element || IsResourceElement(child.name())) continue;
     if (std::string_view(child.name()) == "Include") {
-      int count = std::max(1, child.attribute("count").as_int(1));
+      int count = std::clamp(child.attribute("count").as_int(1), 1, kMostIncludeCount);
       for (int i = 0; i < count && error_.empty(); ++i) {
         if (depth >= kMaxDepth) {
           error_ = "layout files include each other too deeply";
           return;
         }
         CDialogBuilder inner;
+        inner.start_depth_ = depth + 1;
+        inner.controls_made_ = controls_made_;
         auto included = inner.Build(child.attribute("source").as_string(), callback, manager);
         if (!included) {
           error_ = inner.GetLastErrorMessage();
@@ -148,6 +152,10 @@ std::unique_ptr<CControlUI> CDialogBuilder::BuildControl(const pugi::xml_node& n
                                                          int depth) {
   if (depth > kMaxDepth) {
     error_ = "layout nested too deeply";
+    return nullptr;
+  }
+  if (++*controls_made_ > kMostControls) {
+    error_ = "layout makes too many controls";
     return nullptr;
   }
   std::string_view tag = node.name();

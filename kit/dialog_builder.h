@@ -50,6 +50,11 @@ class CDialogBuilder {
   bool AddToParent(CControlUI* parent, std::unique_ptr<CControlUI> child);
 
   std::string error_;
+  // An included layout goes on counting from where its Include stands, and
+  // every layout of one build shares one count of the controls made, so a
+  // layout that includes itself, or includes many times over, ends.
+  int start_depth_ = 0;
+  std::shared_ptr<int> controls_made_ = std::make_shared<int>(0);
 };
 
 // A new control of one of the kit's classes by its tag ("Button",

@@ -306,6 +306,20 @@ TEST_F(Input, WheelOverARowScrollsItsList) {
   EXPECT_EQ(list->GetScrollPos().cy, 0);
 }
 
+TEST_F(Input, WheelOverAListWithoutAScrollBarGoesOnUpAndEnds) {
+  auto* list = static_cast<CListUI*>(manager_.FindControl("list"));
+  auto* row = new CListLabelElementUI();
+  row->SetFixedHeight(20);
+  list->Add(row);
+  manager_.UpdateLayout();
+  InputEvent wheel;
+  wheel.kind = InputKind::Wheel;
+  wheel.point = CenterOf("r0");
+  wheel.wheelDelta = -120;
+  manager_.HandleInput(wheel);  // used to bounce between the list and its body until the stack ran out
+  EXPECT_EQ(list->GetScrollPos().cy, 0);
+}
+
 TEST_F(Input, ContextMenuReachesOnlyControlsThatAskForIt) {
   manager_.FindControl("rest")->SetContextMenuUsed(true);
   TNotifyUI got;

@@ -152,7 +152,9 @@ void CListUI::DoEvent(TEventUI& event) {
         break;
     }
   }
-  if (event.Type == UIEVENT_SCROLLWHEEL) {
+  // A wheel turn scrolls the body when it can; otherwise it goes on up to
+  // the list's parent, never back down to the body that passed it here.
+  if (event.Type == UIEVENT_SCROLLWHEEL && body_->CanScrollByWheel()) {
     body_->DoEvent(event);
     return;
   }

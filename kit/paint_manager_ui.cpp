@@ -607,10 +607,15 @@ std::string CPaintManagerUI::GetWindowAttribute(std::string_view name) const {
 
 namespace {
 
+// Skins number their fonts from 0 and size them in pixels; anything beyond
+// these is no font a window could show.
+constexpr int kMostFontId = 1023;
+constexpr int kMostFontSize = 1000;
+
 std::unique_ptr<TFontInfo> MakeFont(const std::string& name, int size, bool bold, bool underline, bool italic) {
   auto font = std::make_unique<TFontInfo>();
   font->sFontName = name;
-  font->iSize = size > 0 ? size : 12;
+  font->iSize = size > 0 ? std::min(size, kMostFontSize) : 12;
   font->bBold = bold;
   font->bUnderline = underline;
   font->bItalic = italic;
@@ -629,6 +634,7 @@ std::unique_ptr<TFontInfo> MakeFont(const std::string& name, int size, bool bold
 int CPaintManagerUI::AddFont(int id, const std::string& name, int size, bool bold, bool underline, bool italic,
                              bool make_default) {
   if (id < 0) id = static_cast<int>(fonts_.size());
+  if (id > kMostFontId) return -1;
   if (id >= static_cast<int>(fonts_.size())) fonts_.resize(id + 1);
   if (fonts_[id] && fonts_[id]->description != nullptr) pango_font_description_free(fonts_[id]->description);
   fonts_[id] = MakeFont(name, size, bold, underline, italic);

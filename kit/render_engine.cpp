@@ -151,13 +151,30 @@ void CRenderEngine::DrawRoundRect(cairo_t* cr, const RECT& rc, int size, int wid
   cairo_stroke(cr);
 }
 
+namespace {
+
+void FitCorners(RECT* corner, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  corner->left = std::clamp(corner->left, 0, width);
+  corner->right = std::clamp(corner->right, 0, width - corner->left);
+  corner->top = std::clamp(corner->top, 0, height);
+  corner->bottom = std::clamp(corner->bottom, 0, height - corner->top);
+}
+
+}  // namespace
+
 void CRenderEngine::DrawImage(cairo_t* cr, const TImageInfo& image, const RECT& rcDest, const RECT& rcPaint,
                               const TDrawInfo& info) {
   RECT visible;
   if (!IntersectRect(&visible, rcDest, rcPaint)) return;
   RECT src = info.bSource ? info.rcSource : RECT{0, 0, image.nX, image.nY};
   if (!IntersectRect(&src, src, RECT{0, 0, image.nX, image.nY})) return;
-  const RECT& c = info.rcCorner;
+  // Corners larger than the picture (or the place it goes) are cut to fit,
+  // so no part reaches outside either.
+  RECT c = info.rcCorner;
+  FitCorners(&c, RectWidth(src), RectHeight(src));
+  FitCorners(&c, RectWidth(rcDest), RectHeight(rcDest));
   cairo_save(cr);
   cairo_rectangle(cr, visible.left, visible.top, RectWidth(visible), RectHeight(visible));
   cairo_clip(cr);

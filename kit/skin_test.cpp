@@ -78,7 +78,16 @@ class SkinArchive : public ::testing::Test {
                                        {"menus/DataMenu.xml", kMenuLayout},
                                        {"sheet.png", kit_testing::TwoColourPng(20, 10, 10, kRed, kBlue)},
                                        {"broken.xml", "<Window><VerticalLayout><Button></Window>"},
-                                       {"empty.xml", "<Window size='10,10'><Font name='x'/></Window>"}}));
+                                       {"empty.xml", "<Window size='10,10'><Font name='x'/></Window>"},
+                                       {"self.xml", "<Window><VerticalLayout><Include source='self.xml'/>"
+                                                    "</VerticalLayout></Window>"},
+                                       {"fan.xml", "<Window><VerticalLayout><Include source='fan.xml' count='1000000'/>"
+                                                   "</VerticalLayout></Window>"},
+                                       {"fonts.xml", "<Window size='60,40'><Font id='2147483647' name='x' size='9'/>"
+                                                     "<Font id='5' name='x' size='3000000'/>"
+                                                     "<VerticalLayout><Label text='W' font='5'/>"
+                                                     "<Control height='20' bkimage=\"file='sheet.png' "
+                                                     "corner='30,30,30,30'\"/></VerticalLayout></Window>"}}));
     CPaintManagerUI::SetResourcePath(folder_.string());
     ASSERT_TRUE(CPaintManagerUI::SetResourceZip("gray.zip"));
   }
@@ -140,6 +149,22 @@ TEST_F(SkinArchive, BrokenOrEmptyLayoutsAreRefused) {
     EXPECT_EQ(builder.Create(name, &factory_, &manager_), nullptr) << name;
     EXPECT_FALSE(builder.GetLastErrorMessage().empty()) << name;
   }
+}
+
+TEST_F(SkinArchive, HostileLayoutsEndWithoutExhaustingAnything) {
+  for (const char* name : {"self.xml", "fan.xml"}) {
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(name, &factory_, &manager_), nullptr) << name;
+    EXPECT_FALSE(builder.GetLastErrorMessage().empty()) << name;
+  }
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create("fonts.xml", &factory_, &manager_);
+  ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
+  manager_.AttachDialog(root);
+  manager_.SetClientSize(60, 40);
+  EXPECT_LE(manager_.GetFontInfo(5)->iSize, 1000);
+  // Corners larger than the picture are cut to it when painted.
+  cairo_surface_destroy(manager_.RenderToSurface());
 }
 
 TEST_F(SkinArchive, MenusCarryCommandIdsAndNestedItems) {
