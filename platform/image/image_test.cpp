@@ -197,6 +197,22 @@ TEST(Resample, ShrinkingAveragesAndGrowingInterpolates) {
   EXPECT_EQ(wide.row(0)[21], 255);
 }
 
+TEST(Resample, ALineTurnedOnItsSideNeedsNoMoreThanItsOwnSize) {
+  // Through a 65535 x 65535 intermediate this would need 64 GiB.
+  Bitmap column(1, 65535, PixelFormat::kRgb);
+  std::fill_n(column.data(), column.size_bytes(), 200);
+  Bitmap row = Resample(column, 65535, 1);
+  ASSERT_EQ(row.width(), 65535);
+  EXPECT_EQ(row.row(0)[0], 200);
+  EXPECT_EQ(row.row(0)[3 * 65534 + 2], 200);
+
+  Bitmap tall(3, 5, PixelFormat::kRgb);  // a vertical ramp survives either pass order
+  for (int y = 0; y < 5; ++y) std::fill_n(tall.row(y), 9, static_cast<uint8_t>(y * 60));
+  Bitmap wide = Resample(tall, 9, 2);
+  EXPECT_LT(wide.row(0)[0], wide.row(1)[0]);
+  EXPECT_EQ(wide.row(0)[0], wide.row(0)[3 * 8]);
+}
+
 TEST(Resample, TransparentPixelsDoNotBleed) {
   Bitmap icon(2, 1, PixelFormat::kRgba);
   uint8_t* p = icon.row(0);

@@ -60,9 +60,35 @@ AxisTaps MakeTaps(int source_size, int dest_size) {
 
 uint8_t ToByte(float value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
+Bitmap Transpose(const Bitmap& source) {
+  Bitmap result(source.height(), source.width(), source.format());
+  if (result.empty()) return result;
+  const size_t channels = static_cast<size_t>(source.channels());
+  for (int y = 0; y < source.height(); ++y) {
+    const uint8_t* in = source.row(y);
+    for (int x = 0; x < source.width(); ++x) std::copy_n(in + x * channels, channels, result.row(x) + y * channels);
+  }
+  return result;
+}
+
+Bitmap ResampleAcrossFirst(const Bitmap& source, int width, int height);
+
 }  // namespace
 
+// The pass that leaves the smaller intermediate picture goes first, so the
+// intermediate is never larger than the source or the result (a 1 x 65535
+// picture made 65535 x 1 would otherwise pass through 65535 x 65535).
 Bitmap Resample(const Bitmap& source, int width, int height) {
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(std::max(0, source.height())) >
+      static_cast<uint64_t>(std::max(0, source.width())) * static_cast<uint64_t>(std::max(0, height))) {
+    return Transpose(ResampleAcrossFirst(Transpose(source), height, width));
+  }
+  return ResampleAcrossFirst(source, width, height);
+}
+
+namespace {
+
+Bitmap ResampleAcrossFirst(const Bitmap& source, int width, int height) {
   Bitmap result(width, height, source.format());
   if (source.empty() || result.empty()) return Bitmap();
   const int channels = source.channels();
@@ -102,5 +128,7 @@ Bitmap Resample(const Bitmap& source, int width, int height) {
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace image
