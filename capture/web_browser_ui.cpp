@@ -29,7 +29,9 @@ void CDUIWebBrowserUI::Fire(const WebBrowserEvent& event) {
   for (const auto& [cookie, sink] : sinks) {
     if (alive.expired()) return;
     // A sink withdrawn by an earlier one is not called.
-    const bool advised = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& entry) { return entry.first == cookie; });
+    const auto withdrawn_cookie = cookie;
+    const bool advised = std::any_of(sinks_.begin(), sinks_.end(),
+                                     [&](const auto& entry) { return entry.first == withdrawn_cookie; });
     if (advised) sink->Invoke(event);
   }
 }
