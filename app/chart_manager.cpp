@@ -114,6 +114,7 @@ int ChartManager::LoadChartPlugin(const std::filesystem::path& folder, const cha
   BindExport(module, "TabSetFilter", record->TabSetFilter);
   BindExport(module, "SetLxrData", record->SetLxrData);
   if (record->TabInit) record->TabInit();
+  std::unique_lock lock(plugins_lock_);
   plugins_.push_back(std::move(record));
   return 0;
 }
@@ -217,6 +218,7 @@ void ChartManager::DrainChartQueue() {
 }
 
 int ChartManager::SetScore(int score) {
+  std::shared_lock lock(plugins_lock_);
   for (const auto& record : plugins_) {
     if (record->TabSetScore) record->TabSetScore(score);
   }
@@ -281,12 +283,17 @@ void ChartManager::StopOutputThread() {
 
 void ChartManager::UnloadChartPlugins() {
   if (output_thread_.joinable() && !StopOutputThreadOnly()) return;
-  for (auto& record : plugins_) {
+  while (!plugins_.empty()) {
+    // Out of the list first, so that no score reaches it once released.
+    std::unique_ptr<ChartPluginRecord> record;
+    {
+      std::unique_lock lock(plugins_lock_);
+      record = std::move(plugins_.front());
+      plugins_.erase(plugins_.begin());
+    }
     if (record->TabRelease) record->TabRelease();
     dlclose(record->module);
-    record.reset();
   }
-  plugins_.clear();
 }
 
 // ---------------------------------------------------------------- output thread

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -132,7 +133,8 @@ class ChartManager : public IChart, public IScore, public ITabFilter {
   void ChartReserved2(int) override {}
   void ChartReserved3(int) override {}
 
-  // Relays the score to every plug-in's TabSetScore on the calling thread.
+  // Relays the score to every plug-in's TabSetScore on the calling thread;
+  // a plug-in being unloaded is already out of the relay.
   int SetScore(int score) override;
   // Posts the filter; starts the output thread when none runs. Window
   // thread. Returns 0.
@@ -145,7 +147,8 @@ class ChartManager : public IChart, public IScore, public ITabFilter {
   // tab object.
   void StopOutputThread();
   // TabRelease and unload of every plug-in, in load order (the output thread
-  // is stopped first if it still runs).
+  // is stopped first if it still runs). Plug-ins not yet released may go on
+  // reporting scores meanwhile.
   void UnloadChartPlugins();
 
   const std::vector<std::unique_ptr<ChartPluginRecord>>& plugins() const { return plugins_; }
@@ -175,6 +178,10 @@ class ChartManager : public IChart, public IScore, public ITabFilter {
   ShownMilestonePage ShownPageNow() const;
 
   capture::DataControlCenter* const hub_;
+  // Changed only on the window thread while no output thread runs; the
+  // lock keeps score relays, which come from any thread, off a list being
+  // changed (shared: relays; exclusive: changes).
+  std::shared_mutex plugins_lock_;
   std::vector<std::unique_ptr<ChartPluginRecord>> plugins_;
   bool tabs_built_ = false;
 

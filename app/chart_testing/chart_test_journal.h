@@ -12,7 +12,10 @@
 // - "notab": CreateTabInterface writes neither page nor tab object;
 // - "longtexts": the tip and the icon fill their whole buffers with no
 //   terminator, ending in a character cut in two;
-// - "score": TabElement reports its element's id through IScore.
+// - "score": TabElement reports its element's id through IScore;
+// - "scoreloop": from TabSetIScore until TabRelease a thread of the plug-in
+//   reports score -1 over and over (TabSetScore leaves negative scores out
+//   of the journal; the thread journals "scoring" once it has begun).
 // All members may be called from any thread.
 
 #include <chrono>

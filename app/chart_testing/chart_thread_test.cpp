@@ -147,4 +147,15 @@ TEST_F(OutputThread, AResetEnteredWhileAStopWaitsLeavesTheWorkToTheWaitingOne) {
   }
 }
 
+TEST_F(OutputThread, PluginsReportingScoresWhileOthersAreUnloadedReachOnlyLoadedOnes) {
+  for (const std::string& name : AllPluginNames()) Journal().SetMode(name, "scoreloop");
+  for (const auto& record : manager.plugins()) record->TabSetIScore(&manager);
+  for (const std::string& name : AllPluginNames()) ASSERT_TRUE(Journal().WaitFor(name, "scoring")) << name;
+  manager.UnloadChartPlugins();
+  for (const std::string& name : AllPluginNames()) {
+    const Calls calls = Journal().Calls(name);
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"TabRelease", "unload"})) << name;
+  }
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "app/chart_testing/chart_test_journal.h"
 #include "outside/plugins/chart_plugin_api.h"
@@ -34,6 +36,25 @@ bool InMode(const char* mode) {
 std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
 
 IScore* g_score = nullptr;
+
+// The "scoreloop" mode's reporter: a thread of the plug-in that reports
+// scores (-1, not journaled) from TabSetIScore until TabRelease.
+std::atomic<bool> g_scoring{false};
+std::thread g_scorer;
+
+void StartScoring() {
+  g_scoring = true;
+  g_scorer = std::thread([] {
+    g_score->SetScore(-1);
+    Record("scoring");
+    while (g_scoring) g_score->SetScore(-1);
+  });
+}
+
+void StopScoring() {
+  g_scoring = false;
+  if (g_scorer.joinable()) g_scorer.join();
+}
 
 class JournalTab : public IChartTab {
  public:
@@ -127,16 +148,18 @@ CHART_PLUGIN_EXPORT int TabLoad(void) {
 CHART_PLUGIN_EXPORT int TabSetIScore(IScore* score) {
   Record("TabSetIScore");
   g_score = score;
+  if (InMode("scoreloop")) StartScoring();
   return 0;
 }
 
 CHART_PLUGIN_EXPORT int TabSetScore(int score) {
-  Record("TabSetScore " + std::to_string(score));
+  if (score >= 0) Record("TabSetScore " + std::to_string(score));
   return 0;
 }
 
 CHART_PLUGIN_EXPORT int TabRelease(void) {
   Record("TabRelease");
+  StopScoring();
   g_score = nullptr;
   return 0;
 }
