@@ -171,13 +171,15 @@ void CFerrolux::BindVirtualWindows() {
 }
 
 bool CFerrolux::CreateMainWindow() {
+  // Only the update question and the recorder's path cross from other
+  // processes (of the same user), from the moment the window can be found.
+  platform::AllowMessageFromOtherProcesses(platform::WM_COPYDATA);
+  platform::AllowMessageFromOtherProcesses(kUpdateQuestionMessage);
   CreateWithShadow(0, "Ferrolux", DuiLib::WS_VISIBLE | DuiLib::WS_OVERLAPPEDWINDOW, 0);
   if (GetHWND() == 0) return false;
   CenterWindow();
   ShowWindow(true);
   DuiLib::SetWindowIconFromSkin(*this, "app_icon.png");
-  platform::AllowMessageFromOtherProcesses(platform::WM_COPYDATA);
-  platform::AllowMessageFromOtherProcesses(kUpdateQuestionMessage);
   return true;
 }
 
