@@ -4,6 +4,7 @@
 
 #include "app/arrow_button_ui.h"
 #include "app/arrow_option_ui.h"
+#include "platform/message_box.h"
 
 namespace app {
 
@@ -14,6 +15,11 @@ CControlUI* FixedWindow::CreateControl(std::string_view class_name) {
   if (class_name == "ArrowButton") return std::make_unique<ArrowButtonUI>().release();
   if (class_name == "ArrowOption") return std::make_unique<ArrowOptionUI>().release();
   return nullptr;
+}
+
+void FixedWindow::OnLayoutLoadFailed(const std::string& reason) {
+  (void)reason;
+  platform::ShowMessageBox("加载资源文件失败", "Duilib", platform::kMessageBoxIconError, 0);
 }
 
 LRESULT FixedWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

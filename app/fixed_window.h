@@ -10,6 +10,7 @@
 //
 // Window thread only.
 
+#include <string>
 #include <string_view>
 
 #include "app/shadow_wnd.h"
@@ -24,6 +25,7 @@ class FixedWindow : public ShadowWnd {
 
  protected:
   DuiLib::LRESULT HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam) override;
+  void OnLayoutLoadFailed(const std::string& reason) override;
 };
 
 }  // namespace app

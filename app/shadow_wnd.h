@@ -36,7 +36,7 @@ class ShadowWnd : public DuiLib::WindowImplBase {
 
   // Makes the shadow window (hidden, centred), then the window itself,
   // owned by the shadow. A layout that cannot be built is the kit's to
-  // report (the process ends).
+  // report (the process ends), except for dialogs (FixedWindow).
   void CreateWithShadow(DuiLib::HWND owner, std::string_view text, DuiLib::DWORD style, DuiLib::DWORD ex_style);
 
   CShadowBorder& GetShadow() { return *shadow_; }

@@ -1,0 +1,29 @@
+#pragma once
+// What the program's dialogs share: the standard modal run over an owner,
+// numbers read from edits, and their message boxes.
+//
+// Window thread only.
+
+#include <string_view>
+
+#include "app/fixed_window.h"
+
+namespace app {
+
+// Makes the dialog with its shadow, owned by `owner`, centres it and runs
+// it modally; returns the value it was closed with. A dialog whose layout
+// cannot be built has already said so (FixedWindow); it is not shown, its
+// shadow goes, and IDCANCEL is returned.
+DuiLib::UINT RunFixedDialog(FixedWindow& dialog, DuiLib::HWND owner);
+
+// The control's text read as atoi reads it, saturated at the int range;
+// 0 for a missing control or a text without digits.
+int ReadEditNumber(const DuiLib::CControlUI* edit);
+
+// The program's message box over `dialog`, with the program's caption.
+int ShowDialogMessage(FixedWindow& dialog, std::string_view text, unsigned flags);
+
+// Gives a control its text; a missing control is left alone.
+void SetControlText(DuiLib::CControlUI* control, std::string_view text);
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#include "app/frame_forbidden_pop_win.h"
+
+#include "capture/settings_store.h"
+
+namespace app {
+
+using namespace DuiLib;
+
+namespace {
+
+CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
+  CControlUI* control = manager.FindControl(name);
+  return control == nullptr ? nullptr : static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"));
+}
+
+void Tick(CCheckBoxUI* box, bool ticked) {
+  if (box != nullptr) box->SetCheck(ticked, false);
+}
+
+bool Ticked(const CCheckBoxUI* box) { return box != nullptr && box->GetCheck(); }
+
+}  // namespace
+
+void CFrameForbiddenPopWin::InitWindow() {
+  FixedWindow::InitWindow();
+  CPaintManagerUI& manager = GetPaintManager();
+  popup_ = FindCheckBox(manager, "popwindow");
+  scripts_ = FindCheckBox(manager, "jsenabled");
+  activex_ = FindCheckBox(manager, "activexwindow");
+  cache_ = FindCheckBox(manager, "diablecache");
+  const capture::SettingsStore& store = capture::GetSettingsStore();
+  Tick(popup_, store.popupwindow == 0);
+  Tick(scripts_, store.jsenabled == 0);
+  Tick(activex_, store.activex == 0);
+  Tick(cache_, store.disablecache != 0);
+}
+
+void CFrameForbiddenPopWin::Notify(TNotifyUI& msg) {
+  if (msg.sType != DUI_MSGTYPE_CLICK) return;
+  const std::string& name = msg.pSender->GetName();
+  if (name == "ok") {
+    OnOk();
+  } else if (name == "cancel" || name == "CloseButton") {
+    Close(1);
+  }
+}
+
+void CFrameForbiddenPopWin::OnOk() {
+  capture::SettingsStore& store = capture::GetSettingsStore();
+  store.SetPopupWindow(Ticked(popup_) ? 0 : 1);
+  store.SetJsEnabled(Ticked(scripts_) ? 0 : 1);
+  store.SetActiveX(Ticked(activex_) ? 0 : 1);
+  store.SetDisableCache(Ticked(cache_) ? 1 : 0);
+  Close(1);
+}
+
+}  // namespace app
