@@ -10,6 +10,7 @@
 #include "tools/common/tool_language_test_support.h"
 #include "tools/common/tool_screen_test_support.h"
 #include "tools/common/tool_shell.h"
+#include "tools/pictrim/compress_worker.h"
 #include "tools/pictrim/jpeg_test_files.h"
 #include "tools/pictrim/pictrim_dialog.h"
 
@@ -121,6 +122,36 @@ TEST_F(PictrimScreenTest, OneChosenImageInChinese) {
   EXPECT_EQ(gtk_label_get_text(dialog.progress_label()), std::string("100%"));
   ClickAndRunUntil(dialog, dialog.open_button(), [&] { return !shell.empty(); });
   EXPECT_EQ(shell, std::vector<std::string>{"select " + (folder_ / "2_imagecp.jpg").string()});
+}
+
+TEST_F(PictrimScreenTest, FailuresAndAGrownResultShowInTheLog) {
+  tools::ScopedToolLanguageSetting english(home_.root(), 1);
+  const fs::path other = home_.root() / "other";
+  const std::string good = test_files::EncodeWithLibjpeg(32, 32, 3, JCS_RGB, 90);
+  testing_support::WriteFileBytes(other / "a-broken.jpg", good.substr(0, good.size() / 2));
+  testing_support::WriteFileBytes(other / "b-blocked.jpg", good);
+  fs::create_directories(other / "b-blocked_imagecp.jpg");  // the result's name is taken by a folder
+  testing_support::WriteFileBytes(other / "c-cmyk.jpg", test_files::EncodeWithLibjpeg(16, 16, 4, JCS_CMYK, 80));
+  testing_support::WriteFileBytes(other / "d-small.jpg", test_files::EncodeWithLibjpeg(64, 64, 3, JCS_RGB, 5));
+  testing_support::WriteFileBytes(other / "e.png", "png");
+  CimagecpDlg dialog;
+  gtk_combo_box_set_active(dialog.mode_box(), 1);
+  gtk_range_set_value(dialog.quality_slider(), 100);
+  answer = other.string();
+  ClickAndRunUntil(dialog, dialog.browse_button(), [&] { return !asked.empty(); });
+  ClickAndRunUntil(dialog, dialog.start_button(), [&] { return !dialog.running() && dialog.log().Lines().size() >= 14; });
+  const std::string size = tools::FormatToolText("%d.%d KB", ToKb(fs::file_size(other / "d-small.jpg")).whole,
+                                                 ToKb(fs::file_size(other / "d-small.jpg")).thousandths);
+  EXPECT_EQ(dialog.log().Lines(),
+            (std::vector<std::string>{
+                "Start conversion --- " + (other / "a-broken.jpg").string(), "Conversion failed --- err code:-2", "",
+                "Start conversion --- " + (other / "b-blocked.jpg").string(), "Conversion failed --- err code:-3", "",
+                "Start conversion --- " + (other / "c-cmyk.jpg").string(), "Conversion failed --- err code:-4", "",
+                "Start conversion --- " + (other / "d-small.jpg").string(),
+                "Successful conversion --- compression quality:100%, uncompressed size:" + size +
+                    ", compressed size:" + size + ", saving:0.0 KB",
+                "Conversion path --- " + (other / "d-small.jpg").string(), "", "the Type:png is not supported", ""}));
+  EXPECT_FALSE(fs::exists(other / "d-small_imagecp.jpg")) << "the grown result is deleted";
 }
 
 TEST(PictrimProgram, IsFoundByItsChineseCaption) {
