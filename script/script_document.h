@@ -21,7 +21,7 @@
 
 namespace script_manager {
 
-class ScriptDocument : private capture::BrowserOptionsOwner {
+class ScriptDocument final : private capture::BrowserOptionsOwner {
  public:
   ScriptDocument();
   ~ScriptDocument();
