@@ -230,6 +230,11 @@ int ChartManager::SetScore(int score) {
 void ChartManager::StartOutputThread() {
   stop_flag_ = 0;
   output_thread_ended_ = false;
+  {
+    // What was posted while no thread ran is delivered now, not at the next post.
+    std::lock_guard lock(queue_lock_);
+    if (!queue_.empty()) queue_event_ = true;
+  }
   output_thread_ = std::thread([this] { OutputElementThread(); });
 }
 

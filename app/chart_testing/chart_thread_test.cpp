@@ -137,6 +137,8 @@ TEST_F(OutputThread, AResetEnteredWhileAStopWaitsLeavesTheWorkToTheWaitingOne) {
     Journal().Release();
   });
   manager.ResetOutput();
+  // What was posted meanwhile goes out as the new thread starts.
+  ASSERT_TRUE(Journal().WaitFor("Snapgraph", "TabElement 2 (null)"));
   manager.PostChartEvent(app::ChartEvent::PageEnd());
   ASSERT_TRUE(Journal().WaitFor("Snapgraph", "TabPageEnd"));
   for (const std::string& name : AllPluginNames()) {
