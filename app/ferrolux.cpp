@@ -139,7 +139,7 @@ CFerrolux::CFerrolux(browser::Browser* browser, MainWindowParts parts)
   if (parts_.chart_host) chart_host_ = parts_.chart_host(hub_.get());
   if (parts_.data_pane_state) data_pane_state_ = parts_.data_pane_state(manager);
   if (parts_.view_pane_state) view_pane_state_ = parts_.view_pane_state(manager);
-  if (parts_.script_pane) script_pane_ = parts_.script_pane(manager);
+  if (parts_.script_pane) script_pane_ = parts_.script_pane(manager, this);
   if (parts_.data_pane) data_pane_ = parts_.data_pane(DataPaneContext{manager, hub_.get(), chart_host_.get(), this});
   if (parts_.history) history_ = parts_.history(manager);
   BindVirtualWindows();
@@ -156,6 +156,13 @@ CFerrolux::~CFerrolux() {
   // Nothing of the interception reaches the hub once it goes.
   SetHttpHook(nullptr);
   ClearHubOutputs();
+  // A window that never closed tears its charts down here, in the same
+  // order, after the pane that replays pages into them.
+  data_pane_.reset();
+  if (chart_host_) {
+    chart_host_->ShutDown();
+    chart_host_.reset();
+  }
   player_.reset();
   retired_player_.reset();
   if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);
@@ -165,9 +172,9 @@ CFerrolux::~CFerrolux() {
 void CFerrolux::BindVirtualWindows() {
   // A pane that handles its own controls' notifications is the virtual
   // window its controls name.
-  if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(script_pane_.get())) AddVirtualWnd("ScriptWnd", pump);
+  if (DuiLib::CNotifyPump* pump = script_pane_ ? script_pane_->NotifyPump() : nullptr) AddVirtualWnd("ScriptWnd", pump);
   if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(data_pane_.get())) AddVirtualWnd("DataWnd", pump);
-  if (auto* pump = dynamic_cast<DuiLib::CNotifyPump*>(history_.get())) AddVirtualWnd("ViewWnd", pump);
+  if (DuiLib::CNotifyPump* pump = history_ ? history_->NotifyPump() : nullptr) AddVirtualWnd("ViewWnd", pump);
 }
 
 bool CFerrolux::CreateMainWindow() {
@@ -191,6 +198,7 @@ DuiLib::CControlUI* CFerrolux::CreateControl(std::string_view class_name) {
 void CFerrolux::InitWindow() {
   ShadowWnd::InitWindow();
   if (history_) history_->BuildButtons();
+  if (script_pane_) script_pane_->BindControls();
   BindNamedControls();
   if (user_chart_ != nullptr) {
     user_chart_->BindTabParts({.titles = "ChartTitle", .pages = "ChartSet"});
@@ -443,6 +451,15 @@ void CFerrolux::RemoveHistoryEntry(const std::string& address) {
 
 void CFerrolux::RefreshHistoryButtons() {
   if (history_) history_->RefreshButtons();
+}
+
+void CFerrolux::HandleDataPaneEvent(int event) {
+  if (data_pane_state_) data_pane_state_->HandlePaneEvent(event);
+}
+
+void CFerrolux::AddScriptHistoryEntry(const std::string& path, const std::string& title, const std::string& image) {
+  if (history_) history_->RecordScript(path, title, image);
+  RefreshUrlCombo();
 }
 
 void CFerrolux::HandleViewPaneEvent(int event) {

@@ -150,6 +150,11 @@ class CFerrolux : public ShadowWnd,
   void RunMenuCommand(int command_id) override { ExecuteCommand(command_id); }
 
   void RefreshUrlCombo();
+  // For the script pane: an event to the data-pane state, an opened
+  // script's history entry, and the replay commands' states.
+  void HandleDataPaneEvent(int event);
+  void AddScriptHistoryEntry(const std::string& path, const std::string& title, const std::string& image);
+  void RefreshStartPlayState() { RefreshCommandStates(); }
   void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* CreateControl(std::string_view class_name) override;
 

@@ -12,6 +12,8 @@
 #include "app/dui_message_box.h"
 #include "app/pane_states.h"
 #include "app/ferrolux.h"
+#include "app/history_part.h"
+#include "app/script_pane_part.h"
 #include "browser/browser.h"
 #include "capture/browser_environment.h"
 #include "capture/settings_store.h"
@@ -48,6 +50,10 @@ MainWindowParts MakeMainWindowParts() {
     auto pane = std::make_unique<DataListWnd>(*context.hub, *context.chart_host, *context.host);
     pane->Init(context.manager);
     return pane;
+  };
+  parts.history = [](DuiLib::CPaintManagerUI* manager) { return std::make_unique<HistoryPart>(manager); };
+  parts.script_pane = [](DuiLib::CPaintManagerUI* manager, CFerrolux* window) {
+    return std::make_unique<ScriptPanePart>(manager, window);
   };
   parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
   parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeViewPaneStatePart(manager); };

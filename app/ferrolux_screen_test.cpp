@@ -139,7 +139,7 @@ class MainWindowTest : public ::testing::Test {
     hook_script::Reset();
     MainWindowParts parts;
     parts.chart_host = [this](capture::DataControlCenter*) { return std::make_unique<RecordingChartHost>(&log_, &hub_); };
-    parts.script_pane = [this](DuiLib::CPaintManagerUI*) { return std::make_unique<RecordingScriptPane>(&log_); };
+    parts.script_pane = [this](DuiLib::CPaintManagerUI*, CFerrolux*) { return std::make_unique<RecordingScriptPane>(&log_); };
     frame_ = std::make_unique<TestFerrolux>(nullptr, std::move(parts));
     hub_ = &frame_->hub();
     frame_->SetTickSource([this] { return now_; });

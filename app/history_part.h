@@ -26,6 +26,10 @@ class HistoryPart : public IHistoryPart {
     pane_.VisitPage(address, title, thumbnail_path);
   }
   void RemoveEntry(const std::string& address) override { pane_.RemoveHistoryEntry(address); }
+  void RecordScript(const std::string& path, const std::string& title, const std::string& image) override {
+    pane_.AddScriptHistoryEntry(path, title, image);
+  }
+  DuiLib::CNotifyPump* NotifyPump() override { return &pane_; }
   void RefreshButtons() override { pane_.RefreshHistoryButtons(); }
   // The page entries, then the script entries, each in list order.
   std::vector<HistoryListEntry> Entries() const override;

@@ -23,12 +23,14 @@ class DataControlCenter;
 }  // namespace capture
 
 namespace DuiLib {
+class CNotifyPump;
 class CControlUI;
 class CPaintManagerUI;
 }  // namespace DuiLib
 
 namespace app {
 
+class CFerrolux;
 class TabChartUI;
 
 // The chart plug-in host: it is the hub's chart output, and the data pane
@@ -80,8 +82,12 @@ class IHistoryPart {
   virtual void RecordVisit(const std::string& address, const std::string& title,
                            const std::string& thumbnail_path) = 0;
   virtual void RemoveEntry(const std::string& address) = 0;
+  // An opened script's entry, its buttons redrawn.
+  virtual void RecordScript(const std::string& path, const std::string& title, const std::string& image) = 0;
   virtual void RefreshButtons() = 0;
   virtual std::vector<HistoryListEntry> Entries() const = 0;
+  // The pane that handles its controls' notifications ("ViewWnd"), if any.
+  virtual DuiLib::CNotifyPump* NotifyPump() { return nullptr; }
 };
 
 // The script pane: shows the steps of the opened script.
@@ -90,6 +96,10 @@ class IScriptPanePart {
   virtual ~IScriptPanePart() = default;
   // True when the script was loaded.
   virtual bool OpenScriptFile(const std::string& path) = 0;
+  // Finds its controls once the window's layout exists.
+  virtual void BindControls() {}
+  // The pane that handles its controls' notifications ("ScriptWnd"), if any.
+  virtual DuiLib::CNotifyPump* NotifyPump() { return nullptr; }
 };
 
 // The commands of the menus, toolbar and shortcuts.
@@ -121,7 +131,7 @@ struct MainWindowParts {
   std::function<std::unique_ptr<IChartHostPart>(capture::DataControlCenter*)> chart_host;
   std::function<std::unique_ptr<IDataPanePart>(const DataPaneContext&)> data_pane;
   std::function<std::unique_ptr<IHistoryPart>(DuiLib::CPaintManagerUI*)> history;
-  std::function<std::unique_ptr<IScriptPanePart>(DuiLib::CPaintManagerUI*)> script_pane;
+  std::function<std::unique_ptr<IScriptPanePart>(DuiLib::CPaintManagerUI*, CFerrolux*)> script_pane;
   std::function<std::unique_ptr<IPaneStatePart>(DuiLib::CPaintManagerUI*)> data_pane_state;
   std::function<std::unique_ptr<IPaneStatePart>(DuiLib::CPaintManagerUI*)> view_pane_state;
   std::function<std::unique_ptr<ICommandPart>()> commands;

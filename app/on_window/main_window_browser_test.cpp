@@ -17,12 +17,12 @@
 #include <string>
 
 #include "app/ferrolux.h"
+#include "app/ferrolux_app.h"
 #include "browser/testing/browser_fixture.h"
 #include "capture/settings_store.h"
 #include "capture/tab_browser.h"
 #include "capture/web_browser.h"
 #include "kit/edit_ui.h"
-#include "kit/tab_layout_ui.h"
 #include "kit/testing/private_display.h"
 #include "outside/hook/hook_browser.h"
 
@@ -62,29 +62,14 @@ std::string PageWithResources() {
   return html + "</div></body></html>";
 }
 
-// The view area's switch between the history and the browser, as the view
-// pane's states make it.
-class ViewAreaSwitch : public IPaneStatePart {
- public:
-  explicit ViewAreaSwitch(DuiLib::CPaintManagerUI* manager) : manager_(manager) {}
-  void HandlePaneEvent(int event) override {
-    auto* view = dynamic_cast<DuiLib::CTabLayoutUI*>(manager_->FindControl("ViewTab"));
-    if (view != nullptr && (event == 0 || event == 1)) view->SelectItem(event == 0 ? 1 : 0);
-  }
-
- private:
-  DuiLib::CPaintManagerUI* manager_;
-};
-
 class MainWindowInBrowser : public browser_testing::SharedBrowserTest {
  protected:
   void SetUp() override {
     SharedBrowserTest::SetUp();
     if (HasFatalFailure()) return;
     hook_browser::UseBrowser(browser());
-    MainWindowParts parts;
-    parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return std::make_unique<ViewAreaSwitch>(manager); };
-    frame_ = std::make_unique<TestFerrolux>(browser(), std::move(parts));
+    // The window with every part the program gives it.
+    frame_ = std::make_unique<TestFerrolux>(browser(), MakeMainWindowParts());
     ASSERT_TRUE(frame_->CreateMainWindow());
     // Shown and laid out: the address box has its place on the screen.
     ASSERT_TRUE(RunMainLoopUntil([&] {
