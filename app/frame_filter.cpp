@@ -1,0 +1,157 @@
+#include "app/frame_filter.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/dialog_support.h"
+
+namespace app {
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr std::array<const char*, 7> kSectionNames = {
+    "element_type", "response_code", "url_include", "request_header_include", "response_header_include",
+    "element_type_include", "ns_include"};
+constexpr std::array<const char*, CFrameFilter::kIncludeCount> kIncludeTextNames = {
+    "url_text", "request_header_text", "response_header_text", "element_type_text", "ns_text"};
+constexpr char kEntryEnd[] = "\r\n";
+
+TabFilterPair* Pairs(TabFilterRecord& record) { return &record.element_type; }
+
+CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
+  CControlUI* control = manager.FindControl(name);
+  return control == nullptr ? nullptr : static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"));
+}
+
+bool Ticked(const CCheckBoxUI* box) { return box != nullptr && box->GetCheck(); }
+bool On(const CCheckBoxUI* box) { return Ticked(box) && box->IsEnabled(); }
+void Tick(CCheckBoxUI* box, bool ticked) {
+  if (box != nullptr) box->SetCheck(ticked, false);
+}
+void Enable(CControlUI* control, bool enabled) {
+  if (control != nullptr) control->SetEnabled(enabled);
+}
+
+// Whether `entry` is one of the "\r\n"-ended entries of `list` (whole
+// entries only: "30" is not in "302\r\n").
+bool HasEntry(std::string_view list, std::string_view entry) {
+  if (entry.empty()) return false;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find(kEntryEnd, start);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(start, end - start) == entry) return true;
+    start = end + 2;
+  }
+  return false;
+}
+
+template <size_t N>
+std::string TickedEntries(const std::array<CCheckBoxUI*, N>& boxes) {
+  std::string list;
+  for (CCheckBoxUI* box : boxes) {
+    if (Ticked(box)) list += box->GetText() + kEntryEnd;
+  }
+  return list;
+}
+
+}  // namespace
+
+TabFilterRecord& ProcessFilterRecord() {
+  static TabFilterRecord record{};
+  return record;
+}
+
+int& ProcessFilterEnabled() {
+  static int enabled = 0;
+  return enabled;
+}
+
+void CFrameFilter::InitWindow() {
+  FixedWindow::InitWindow();
+  CPaintManagerUI& manager = GetPaintManager();
+  enable_ = FindCheckBox(manager, "enable_filter");
+  for (size_t i = 0; i < sections_.size(); ++i) sections_[i] = FindCheckBox(manager, kSectionNames[i]);
+  for (int i = 0; i < kOptionCount; ++i) {
+    elements_[i] = FindCheckBox(manager, "element" + std::to_string(i));
+    codes_[i] = FindCheckBox(manager, "responsecode" + std::to_string(i));
+  }
+  for (size_t i = 0; i < include_texts_.size(); ++i) include_texts_[i] = manager.FindControl(kIncludeTextNames[i]);
+  LoadFilterDialog();
+}
+
+void CFrameFilter::LoadFilterDialog() {
+  TabFilterRecord& record = ProcessFilterRecord();
+  TabFilterPair* pairs = Pairs(record);
+  Tick(enable_, ProcessFilterEnabled() != 0);
+  for (size_t i = 0; i < sections_.size(); ++i) Tick(sections_[i], pairs[i].on != 0);
+  for (int i = 0; i < kOptionCount; ++i) {
+    if (elements_[i] != nullptr) Tick(elements_[i], HasEntry(record.element_type.text, elements_[i]->GetText()));
+    if (codes_[i] != nullptr) Tick(codes_[i], HasEntry(record.response_code.text, codes_[i]->GetText()));
+  }
+  // The stored texts, so that "ok" keeps them unless they are edited.
+  for (int i = 0; i < kIncludeCount; ++i) SetControlText(include_texts_[i], pairs[2 + i].text);
+  ApplyEnabling();
+}
+
+void CFrameFilter::ApplyEnabling() {
+  const bool master = Ticked(enable_);
+  for (CCheckBoxUI* section : sections_) Enable(section, master);
+  const bool elements = On(sections_[0]);
+  const bool codes = On(sections_[1]);
+  for (int i = 0; i < kOptionCount; ++i) {
+    Enable(elements_[i], elements);
+    Enable(codes_[i], codes);
+  }
+  for (int i = 0; i < kIncludeCount; ++i) Enable(include_texts_[i], On(sections_[2 + i]));
+}
+
+void CFrameFilter::ApplyFilterDialog() {
+  TabFilterRecord& record = ProcessFilterRecord();
+  TabFilterPair* pairs = Pairs(record);
+  const bool master = Ticked(enable_);
+  if (master) {
+    for (size_t i = 0; i < sections_.size(); ++i) pairs[i].on = Ticked(sections_[i]) ? 1 : 0;
+    if (record.element_type.on) TabFilterSetText(&record.element_type, TickedEntries(elements_).c_str());
+    if (record.response_code.on) TabFilterSetText(&record.response_code, TickedEntries(codes_).c_str());
+    for (int i = 0; i < kIncludeCount; ++i) {
+      if (include_texts_[i] != nullptr) TabFilterSetText(&pairs[2 + i], include_texts_[i]->GetText().c_str());
+    }
+  } else {
+    for (size_t i = 0; i < sections_.size(); ++i) pairs[i].on = 0;
+  }
+  ProcessFilterEnabled() = master ? 1 : 0;
+  if (chart_filter_ != nullptr) chart_filter_->SetFilter(0, &record);
+}
+
+void CFrameFilter::Reset() {
+  Tick(enable_, false);
+  for (CCheckBoxUI* box : sections_) Tick(box, false);
+  for (int i = 0; i < kOptionCount; ++i) {
+    Tick(elements_[i], false);
+    Tick(codes_[i], false);
+  }
+  ApplyEnabling();
+}
+
+void CFrameFilter::Notify(TNotifyUI& msg) {
+  const std::string& name = msg.pSender->GetName();
+  if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
+    // A switch changed: its section (or every section) follows.
+    ApplyEnabling();
+    return;
+  }
+  if (msg.sType != DUI_MSGTYPE_CLICK) return;
+  if (name == "ok") {
+    ApplyFilterDialog();
+    Close(1);
+  } else if (name == "reset") {
+    Reset();
+  } else if (name == "cancel" || name == "CloseButton") {
+    Close(0);
+  }
+}
+
+}  // namespace app
