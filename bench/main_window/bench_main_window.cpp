@@ -1,0 +1,110 @@
+// What the whole program adds to a page load: one local page with 30
+// resources, loaded 12 times through the main window (navigate call to
+// document complete, with capture, milestones, pictures and panes) and 12
+// times by the browser layer alone, in turns, in the same browser. Prints
+// both medians, then their ratio (target: at most 1.15). Built into the
+// program folder so that the window finds its skin; run on a display.
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ferrolux.h"
+#include "app/ferrolux_app.h"
+#include "browser/browser.h"
+#include "browser/testing/browser_fixture.h"
+#include "outside/hook/hook_browser.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr int kResources = 30;
+constexpr int kRounds = 12;
+
+std::string PageWithResources() {
+  std::string html = "<!DOCTYPE html><html><head>";
+  for (int i = 0; i < kResources / 3; ++i) html += "<link rel='stylesheet' href='/r/style" + std::to_string(i) + ".css'>";
+  for (int i = 0; i < kResources / 3; ++i) html += "<script src='/r/script" + std::to_string(i) + ".js'></script>";
+  html += "</head><body style='height:1200px'>";
+  for (int i = 0; i < kResources - 2 * (kResources / 3); ++i) {
+    html += "<img src='/r/image" + std::to_string(i) + ".png'>";
+  }
+  return html + "</body></html>";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display\n");
+    return 1;
+  }
+  browser_testing::LocalServer server;
+  server.Page("/page", PageWithResources());
+  const std::string body(4096, 'x');
+  server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    const char* type = name.ends_with(".css") ? "text/css" : name.ends_with(".js") ? "application/javascript" : "image/png";
+    response.set_content(name.ends_with(".png") ? body : "/*" + body + "*/", type);
+  });
+  server.Start();
+
+  std::string error;
+  auto browser = browser::Browser::Launch({}, &error);
+  if (!browser) {
+    std::fprintf(stderr, "no browser: %s\n", error.c_str());
+    return 1;
+  }
+  browser->SetRequestOptions({{}, /*cache_disabled=*/true});
+  hook_browser::UseBrowser(browser.get());
+  auto frame = std::make_unique<app::CFerrolux>(browser.get(), app::MakeMainWindowParts());
+  if (!frame->CreateMainWindow()) return 1;
+  browser_testing::FrameLoadRecorder recorder;
+  auto tab = browser->OpenTab(&recorder, &error);
+  if (!tab) return 1;
+
+  std::vector<double> program, alone;
+  for (int round = 0; round < 2 * kRounds + 2; ++round) {
+    const std::string url = server.Url("/page?" + std::to_string(round));
+    const auto start = std::chrono::steady_clock::now();
+    const bool through_program = round % 2 == 0;
+    if (through_program) {
+      frame->NavigateToUrl(url);
+      if (!browser_testing::RunMainLoopUntil([&] { return frame->play_state() == app::kIdle; })) return 1;
+    } else if (!browser_testing::LoadPage(*tab, recorder, url)) {
+      return 1;
+    }
+    const double ms = MillisecondsSince(start);
+    if (through_program) {
+      // The window keeps at most 20 items: each round's goes again.
+      std::shared_ptr<capture::DataItem> item = frame->hub().GetCurrentDataItem();
+      if (item) frame->hub().RemoveDataItem(item);
+    }
+    if (round >= 2) (through_program ? program : alone).push_back(ms);
+  }
+  tab.reset();
+  frame.reset();
+  HttpDetoursDetach();
+  hook_browser::UseBrowser(nullptr);
+
+  const double median_program = Median(program), median_alone = Median(alone);
+  std::printf("page with %d resources, %d loads each, cache disabled\n", kResources, kRounds);
+  std::printf("browser layer alone:   median %.1f ms\n", median_alone);
+  std::printf("through the program:   median %.1f ms\n", median_program);
+  std::printf("ratio program/alone: %.3f (target at most 1.15)\n", median_program / median_alone);
+  return 0;
+}
