@@ -5,6 +5,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/main_loop_handoff.h"
+
 namespace browser {
 
 struct MainLoopQueue::State {
@@ -36,11 +38,13 @@ void MainLoopQueue::Post(std::function<void()> closure) {
   // the source is still attached; it then finds the queue shut down. GLib
   // owns the holder and frees it through the destroy notification.
   auto* keep = new std::shared_ptr<State>(state_);
+  platform::PassMainLoopHandoff();
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
+        platform::PassMainLoopHandoff();
         State& state = **static_cast<std::shared_ptr<State>*>(data);
         std::function<void()> next;
         {
@@ -55,7 +59,11 @@ void MainLoopQueue::Post(std::function<void()> closure) {
         next();
         return G_SOURCE_CONTINUE;
       },
-      keep, [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+      keep,
+      [](gpointer data) {
+        platform::PassMainLoopHandoff();
+        delete static_cast<std::shared_ptr<State>*>(data);
+      });
   g_source_attach(source, nullptr);
   g_source_unref(source);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/main_loop_handoff.h"
 #include "tools/common/tool_language.h"
 
 namespace tools {
@@ -12,13 +13,19 @@ void PostToWindowThread(std::function<void()> work) {
   // An idle source per closure: sources of one priority are dispatched in
   // the order they were added, which keeps a worker's reports in order.
   auto* pending = new std::function<void()>(std::move(work));
+  platform::PassMainLoopHandoff();
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
+        platform::PassMainLoopHandoff();
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      pending,
+      [](gpointer data) {
+        platform::PassMainLoopHandoff();
+        delete static_cast<std::function<void()>*>(data);
+      });
 }
 
 void PostToWindowThreadWhile(std::weak_ptr<void> owner, std::function<void()> work) {
