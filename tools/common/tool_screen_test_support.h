@@ -83,6 +83,16 @@ inline platform::WindowHandle FindOtherProgramsWindow(const std::string& caption
 
 namespace tools_screen {
 
+// Runs `action` right after `button`'s own click handlers, on each click:
+// what the click started is then still under way, however fast it is.
+inline void AfterEachClick(GtkWidget* button, std::function<void()> action) {
+  g_signal_connect_data(
+      button, "clicked",
+      G_CALLBACK(+[](GtkWidget*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
+      new std::function<void()>(std::move(action)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, G_CONNECT_AFTER);
+}
+
 // Clicks `button` once the dialog shows, then runs the dialog until `done`
 // holds; keeps a screenshot by that name then, when one is given.
 inline void ClickAndRunUntil(tools::ToolDialog& dialog, GtkWidget* button, std::function<bool()> done,

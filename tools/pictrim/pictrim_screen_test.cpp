@@ -74,11 +74,10 @@ TEST_F(PictrimScreenTest, AFolderBatchConvertsEveryFileWithProgressAndLog) {
                    }),
                    &percents);
   bool refused_while_running = false;
-  kit_screen::When([&] { return dialog.running(); },
-                   [&] {
-                     refused_while_running = !gtk_widget_get_sensitive(dialog.start_button());
-                     dialog.OnBnClickedStart();  // a second start while the batch runs
-                   });
+  tools_screen::AfterEachClick(dialog.start_button(), [&] {
+    refused_while_running = dialog.running() && !gtk_widget_get_sensitive(dialog.start_button());
+    dialog.OnBnClickedStart();  // a second start while the batch runs
+  });
   ClickAndRunUntil(
       dialog, dialog.start_button(), [&] { return !dialog.running() && dialog.log().Lines().size() >= 12; },
       "pictrim.png");

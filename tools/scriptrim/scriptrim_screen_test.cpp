@@ -56,11 +56,10 @@ TEST_F(ScriptrimScreenTest, ChosenScriptsAreMinifiedWithTheirLog) {
   EXPECT_EQ(gtk_entry_get_text(dialog.path_field()), At("b.js"));
 
   bool second_start_seen = false;
-  kit_screen::When([&] { return dialog.running(); },
-                   [&] {
-                     second_start_seen = true;
-                     dialog.OnBnClickedStart();  // refused: one run at a time
-                   });
+  tools_screen::AfterEachClick(dialog.start_button(), [&] {
+    second_start_seen = dialog.running();
+    dialog.OnBnClickedStart();  // refused: one run at a time
+  });
   ClickAndRunUntil(
       dialog, dialog.start_button(),
       [&] { return !dialog.running() && gtk_progress_bar_get_fraction(dialog.progress_bar()) == 1.0; },
