@@ -74,3 +74,70 @@ function(suite_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# suite_precompile_headers(): every C++ target of the build reuses one of
+# three precompiled headers (cmake/suite_precompiled.h, and GoogleTest for
+# the test programs), so the headers nearly every source includes are parsed
+# once per build. Three, because the compiler takes a precompiled header only
+# with the code model it was made with: libraries (-fPIC), programs (-fPIE),
+# and test programs. Called once, after every module has been added, so that
+# every target gets it, later ones included. A target with a visibility
+# preset or with C sources keeps to its own headers: the shared ones carry
+# default visibility and are C++ only.
+set(SUITE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/suite_precompiled.h)
+function(suite_precompile_headers)
+  set(host_source ${CMAKE_BINARY_DIR}/precompiled/host.cpp)
+  file(CONFIGURE OUTPUT ${host_source} CONTENT "int main() { return 0; }\n")
+  pkg_check_modules(SUITE_PRECOMPILED_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  add_library(suite_precompiled_library OBJECT ${host_source})
+  add_executable(suite_precompiled_program ${host_source})
+  add_executable(suite_precompiled_test ${host_source})
+  set(hosts suite_precompiled_library suite_precompiled_program suite_precompiled_test)
+  foreach(host IN LISTS hosts)
+    set_target_properties(${host} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/precompiled)
+    target_link_libraries(${host} PRIVATE PkgConfig::SUITE_PRECOMPILED_GTK)
+    # The schema's classes are generated: the host is built after them.
+    if(TARGET schema)
+      target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:schema,INTERFACE_INCLUDE_DIRECTORIES>)
+      add_dependencies(${host} schema)
+    endif()
+    target_precompile_headers(${host} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${SUITE_PRECOMPILED_HEADER}>")
+  endforeach()
+  target_link_libraries(suite_precompiled_test PRIVATE GTest::gtest)
+  target_precompile_headers(suite_precompiled_test PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      # The schema's own library is built before the hosts.
+      if(target IN_LIST hosts OR target STREQUAL "schema")
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      set(c_sources ${sources})
+      list(FILTER c_sources INCLUDE REGEX "\\.c$")
+      list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+      # The hosts hold C++ headers only, which a target with C sources
+      # cannot reuse.
+      if(NOT sources OR c_sources OR visibility)
+        continue()
+      endif()
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(type STREQUAL "EXECUTABLE")
+        if(libraries AND ("GTest::gtest" IN_LIST libraries OR "test_support" IN_LIST libraries))
+          target_precompile_headers(${target} REUSE_FROM suite_precompiled_test)
+        else()
+          target_precompile_headers(${target} REUSE_FROM suite_precompiled_program)
+        endif()
+      elseif(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        target_precompile_headers(${target} REUSE_FROM suite_precompiled_library)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
