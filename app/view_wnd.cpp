@@ -77,12 +77,12 @@ std::string ViewWnd::PageEntryImage(const HistoryItem& item) {
   if (!item.ImagePath.empty() && std::filesystem::is_regular_file(item.ImagePath, ignored)) {
     return "file='" + item.ImagePath + kCutByTwo;
   }
-  return std::string("file='thumb_default.png") + kWhole;
+  return std::string("file='thumb_default.png").append(kWhole);
 }
 
 std::string ViewWnd::ScriptEntryImage(const HistoryItem& item) { return "file='" + item.ImagePath + kWhole; }
 
-std::string ViewWnd::BlankEntryImage() { return std::string("file='thumb_blank.png") + kWhole; }
+std::string ViewWnd::BlankEntryImage() { return std::string("file='thumb_blank.png").append(kWhole); }
 
 void ViewWnd::RefreshHistoryButtons() {
   for (int i = 0; i < kButtonCount; ++i) {

@@ -56,14 +56,14 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, ASecondCopyRefusesAndCallsTheClientsMainWindowForward) {
-  StartClient(std::string(kClientLoginWindowTitle) + "|" + kClientMainWindowTitle);
+  StartClient(std::string(kClientLoginWindowTitle).append("|").append(kClientMainWindowTitle));
   CUpdateUIApp first(identity_);
   EXPECT_TRUE(first.CheckSingleInstance());
   CUpdateUIApp second(identity_);
   EXPECT_FALSE(second.CheckSingleInstance());
-  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ") + kClientMainWindowTitle), 1);
-  EXPECT_EQ(WaitForLine(log_, std::string("front ") + kClientMainWindowTitle), 1);
-  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ") + kClientLoginWindowTitle, 0), 0);
+  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ").append(kClientMainWindowTitle)), 1);
+  EXPECT_EQ(WaitForLine(log_, std::string("front ").append(kClientMainWindowTitle)), 1);
+  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ").append(kClientLoginWindowTitle), 0), 0);
 }
 
 TEST_F(SingleInstanceTest, WithoutTheClientsMainWindowTheLoginWindowIsCalled) {
@@ -72,7 +72,7 @@ TEST_F(SingleInstanceTest, WithoutTheClientsMainWindowTheLoginWindowIsCalled) {
   ASSERT_TRUE(first.CheckSingleInstance());
   CUpdateUIApp second(identity_);
   EXPECT_FALSE(second.CheckSingleInstance());
-  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ") + kClientLoginWindowTitle), 1);
+  EXPECT_EQ(WaitForLine(log_, std::string("message 2034 ").append(kClientLoginWindowTitle)), 1);
 }
 
 TEST_F(SingleInstanceTest, TwoRunningCopiesWithoutTheMutexStillKeepAThirdOut) {

@@ -138,7 +138,8 @@ bool ScriptTreeWnd::BuildScriptTree(const ScriptDocument* document) {
   tree_->Add(root);
   for (int s = 0; s < document->GetStepCount(); ++s) {
     const ScriptStep* step = document->GetStepAt(s);
-    std::string text = std::string(kStepIcon) + kStepWord + "_" + std::to_string(step->GetStepIndex() + 1);
+    std::string text = kStepIcon;
+    text.append(kStepWord).append("_").append(std::to_string(step->GetStepIndex() + 1));
     if (!step->GetStepName().empty()) text += "::" + DuiLib::EscapeHtmlText(step->GetStepName());
     DuiLib::CTreeNodeUI* step_node = MakeNode(text, true, nullptr);
     step_node->SetUserData(StepTag(s));

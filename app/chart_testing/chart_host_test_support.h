@@ -39,7 +39,7 @@ inline std::filesystem::path MakePluginFolder(const PluginFolderOptions& options
   for (const std::string& name : options.names) {
     std::filesystem::path source = built / (name + ".so");
     if (name == "Hostsplit" && options.hostsplit_without_tab) {
-      source = std::filesystem::path(std::string(CHART_TEST_PLUGIN_FOLDER) + "_without_tab") / "Hostsplit.so";
+      source = std::filesystem::path(std::string(CHART_TEST_PLUGIN_FOLDER).append("_without_tab")) / "Hostsplit.so";
     }
     std::filesystem::create_symlink(source, folder / (name + ".so"));
   }

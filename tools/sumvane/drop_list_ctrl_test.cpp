@@ -17,7 +17,7 @@ std::vector<int> Commands(const std::vector<RowMenuEntry>& menu) {
 
 TEST(CopyEntryLabel, QuotesUpToFiftyCharactersAndCutsLongerTexts) {
   const std::string fifty(50, 'a');
-  const std::string chinese_51 = std::string("文") + std::string(50, 'b');
+  const std::string chinese_51 = std::string("文").append(50, 'b');
   struct Case {
     std::string cell;
     std::string label;
