@@ -378,6 +378,8 @@ TEST_F(TabBrowserLive, EventsOfARemovedTabAreDropped) {
   ASSERT_EQ(tabs_->AddBrowserTab(Url("/plain"), ""), 1);
   manager_.UpdateLayout();
   ASSERT_TRUE(WaitForCall("complete 0 " + Url("/busy")));
+  // The second tab's own load is over before the log starts afresh.
+  ASSERT_TRUE(WaitForCall("complete 1 " + Url("/plain")));
   ASSERT_TRUE(WaitFor([&] { return tabs_->GetFirstTabTitle().starts_with("busy"); }));
   // The busy page keeps sending; its tab goes while its events are queued.
   ASSERT_TRUE(tabs_->RemoveTab(0));
