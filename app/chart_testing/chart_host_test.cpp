@@ -192,7 +192,8 @@ TEST_F(ChartTabs, ElementsReachEveryTabAsCopiesAndAThrowingPluginEndsOnlyThatEle
     manager.OutputElement(&element);
     url.assign(url.size(), '#');  // the poster reuses its buffer at once
   }
-  Settle();
+  // Every plug-in has had this page end before the next one is counted.
+  Settle(AllPluginNames());
   Journal().SetMode("Itemgraph", "");
   _HttpHookElementA without_texts = Element(2, nullptr);
   manager.OutputElement(&without_texts);
