@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "browser/testing/browser_fixture.h"
 #include "launcher/testing/launcher_fixture.h"
 #include "launcher/testing/scoped_environment.h"
@@ -134,7 +137,15 @@ TEST(WakestoneTest, TheProgramStartsTheClientInstallsTheUpdateAndRegistersForLog
 
   ::kill(wakestone, SIGKILL);
   ::waitpid(wakestone, nullptr, 0);
-  platform::EndProcessesByImageName(kClientImageName, folder);
+  // A client the watchdog was starting may still carry the launcher's name
+  // and take the client's only after the first pass: end both until two
+  // passes in a row find nothing, so no stand-in outlives the test.
+  for (int quiet = 0, pass = 0; quiet < 2 && pass < 100; ++pass) {
+    int ended = platform::EndProcessesByImageName(launcher_name, folder) +
+                platform::EndProcessesByImageName(kClientImageName, folder);
+    quiet = ended == 0 ? quiet + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   platform::EndProcessesByImageName("Wakestone", others);
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
   }
