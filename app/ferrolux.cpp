@@ -165,6 +165,9 @@ CFerrolux::~CFerrolux() {
   }
   player_.reset();
   retired_player_.reset();
+  // The script pane lets go of the script manager, which is declared after
+  // it and so would be gone by the time the members are destroyed.
+  script_pane_.reset();
   if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);
   if (GetHWND() != 0) DestroyWindow();
 }
