@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/page_benchmark.h"
 #include "browser/browser.h"
 #include "browser/testing/browser_fixture.h"
 #include "outside/hook/hook_browser.h"
@@ -46,28 +47,11 @@ struct LoadWatcher : browser_testing::FrameLoadRecorder {
   }
 };
 
-std::string PageWithResources() {
-  std::string html = "<!DOCTYPE html><html><head>";
-  for (int i = 0; i < kResources / 3; ++i) html += "<link rel='stylesheet' href='/r/style" + std::to_string(i) + ".css'>";
-  for (int i = 0; i < kResources / 3; ++i) html += "<script src='/r/script" + std::to_string(i) + ".js'></script>";
-  html += "</head><body>";
-  for (int i = 0; i < kResources - 2 * (kResources / 3); ++i) {
-    html += "<img src='/r/image" + std::to_string(i) + ".png'>";
-  }
-  return html + "</body></html>";
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 }  // namespace
 
 int main() {
   browser_testing::LocalServer server;
-  server.Page("/page", PageWithResources());
+  server.Page("/page", bench_support::PageWithResources(kResources));
   const std::string body(4096, 'x');
   server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
     std::string name = request.matches[1];
@@ -120,7 +104,7 @@ int main() {
   tab.reset();
   hook_browser::UseBrowser(nullptr);
 
-  double median_off = Median(off), median_on = Median(on);
+  double median_off = bench_support::Median(off), median_on = bench_support::Median(on);
   std::printf("page with %d resources, %d loads each, cache disabled, %zu records delivered\n", kResources, kRounds,
               sink.count());
   std::printf("capture off: median %.1f ms\n", median_off);

@@ -15,6 +15,7 @@
 
 #include "app/ferrolux.h"
 #include "app/ferrolux_app.h"
+#include "bench/common/page_benchmark.h"
 #include "browser/browser.h"
 #include "browser/testing/browser_fixture.h"
 #include "outside/hook/hook_browser.h"
@@ -24,23 +25,6 @@ namespace {
 
 constexpr int kResources = 30;
 constexpr int kRounds = 12;
-
-std::string PageWithResources() {
-  std::string html = "<!DOCTYPE html><html><head>";
-  for (int i = 0; i < kResources / 3; ++i) html += "<link rel='stylesheet' href='/r/style" + std::to_string(i) + ".css'>";
-  for (int i = 0; i < kResources / 3; ++i) html += "<script src='/r/script" + std::to_string(i) + ".js'></script>";
-  html += "</head><body style='height:1200px'>";
-  for (int i = 0; i < kResources - 2 * (kResources / 3); ++i) {
-    html += "<img src='/r/image" + std::to_string(i) + ".png'>";
-  }
-  return html + "</body></html>";
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -54,7 +38,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   browser_testing::LocalServer server;
-  server.Page("/page", PageWithResources());
+  server.Page("/page", bench_support::PageWithResources(kResources, "height:1200px"));
   const std::string body(4096, 'x');
   server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1];
@@ -101,7 +85,7 @@ int main(int argc, char** argv) {
   HttpDetoursDetach();
   hook_browser::UseBrowser(nullptr);
 
-  const double median_program = Median(program), median_alone = Median(alone);
+  const double median_program = bench_support::Median(program), median_alone = bench_support::Median(alone);
   std::printf("page with %d resources, %d loads each, cache disabled\n", kResources, kRounds);
   std::printf("browser layer alone:   median %.1f ms\n", median_alone);
   std::printf("through the program:   median %.1f ms\n", median_program);
