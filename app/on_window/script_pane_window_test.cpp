@@ -208,14 +208,10 @@ std::string ReplayScript(const std::string& start) {
 }
 
 TEST_F(ScriptPaneOnScreen, TheStartButtonReplaysALocalPageAndEachActionShowsItsOutcome) {
-  std::string received;
   server_.Page("/start",
                "<html><body><form action='/done'><input id='user' name='user'><input id='go' type='submit'>"
                "</form></body></html>");
-  server_.http().Get("/done", [&received](const httplib::Request& request, httplib::Response& response) {
-    received = request.get_param_value("user");
-    response.set_content("<html><body><h1>done</h1></body></html>", "text/html");
-  });
+  server_.Page("/done", "<html><body><h1>done</h1></body></html>");
   server_.Start();
   const std::filesystem::path script = platform::PrivateTempFolder() / "login.ksx";
   std::ofstream(script) << ReplayScript(server_.Url("/start"));
@@ -228,7 +224,9 @@ TEST_F(ScriptPaneOnScreen, TheStartButtonReplaysALocalPageAndEachActionShowsItsO
   kit_screen::ClickAt(window_.ScreenCenterOf("StartPlayToolBtn"));
   ASSERT_TRUE(RunMainLoopUntil([&] { return host_->end_code != -1; }));
   EXPECT_EQ(host_->end_code, script_manager::kReplayFailed);
-  EXPECT_EQ(received, "guest");
+  const auto done = server_.LastRequest("/done");
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->Param("user"), "guest");
   EXPECT_EQ(Rows(), (std::vector<std::string>{
                         " 脚本",
                         "<i multi_scripts.png> 步骤_1::本地登录",

@@ -11,7 +11,7 @@ namespace browser_testing {
 LocalServer::LocalServer() {
   server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
     std::lock_guard<std::mutex> guard(lock_);
-    requests_.push_back({request.path, request.headers});
+    requests_.push_back({request.method, request.path, request.headers, request.params});
     arrived_.notify_all();
   });
   // Idle keep-alive connections hold up stopping the server this long.
@@ -52,13 +52,17 @@ int LocalServer::CountRequests(const std::string& path) const {
 }
 
 bool LocalServer::WaitForRequest(const std::string& path, std::chrono::milliseconds timeout) const {
+  return LastRequest(path, timeout).has_value();
+}
+
+std::optional<LocalServer::Seen> LocalServer::LastRequest(const std::string& path,
+                                                          std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> guard(lock_);
-  return arrived_.wait_for(guard, timeout, [&] {
-    for (const Seen& seen : requests_) {
-      if (seen.path == path) return true;
-    }
-    return false;
-  });
+  auto last = [&] {
+    return std::find_if(requests_.rbegin(), requests_.rend(), [&](const Seen& seen) { return seen.path == path; });
+  };
+  if (!arrived_.wait_for(guard, timeout, [&] { return last() != requests_.rend(); })) return std::nullopt;
+  return *last();
 }
 
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

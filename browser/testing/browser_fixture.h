@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,10 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kPatience = 60s;
 
 // A cpp-httplib server on 127.0.0.1 and a free port, running on its own
-// thread; it remembers the path and headers of every request it received.
+// thread; it remembers the method, path, headers and parameters of every
+// request it received, under a lock, so tests read what the server's thread
+// saw through Requests() and LastRequest() rather than through variables its
+// handlers write.
 class LocalServer {
  public:
   LocalServer();
@@ -41,14 +45,26 @@ class LocalServer {
   void Page(const std::string& path, const std::string& html);
 
   struct Seen {
+    std::string method;
     std::string path;
     httplib::Headers headers;
+    httplib::Params params;
+    // The first value of the query or form parameter name; empty without one.
+    std::string Param(const std::string& name) const {
+      auto found = params.find(name);
+      return found == params.end() ? std::string() : found->second;
+    }
   };
   std::vector<Seen> Requests() const;
+
   int CountRequests(const std::string& path) const;
   // Waits (on a condition, not the main loop) until a request for path was
   // answered.
   bool WaitForRequest(const std::string& path, std::chrono::milliseconds timeout = kPatience) const;
+  // Waits the same way and gives the latest request for path; nullopt when
+  // none was answered in time. The server writes a request down only after
+  // its answer is sent, so the client may have its page first.
+  std::optional<Seen> LastRequest(const std::string& path, std::chrono::milliseconds timeout = kPatience) const;
 
  private:
   httplib::Server server_;

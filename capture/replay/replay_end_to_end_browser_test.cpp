@@ -98,15 +98,11 @@ class ReplayEndToEndTest : public replay_testing::ReplayPageTest {
 };
 
 TEST_F(ReplayEndToEndTest, AFormInAFrameIsFilledAndSubmittedWithoutWaitingForTimeOuts) {
-  std::string received;
   server_.Page("/start", "<html><body><h1>start</h1><iframe id='form' src='/form'></iframe></body></html>");
   server_.Page("/form",
                "<html><body><form action='/submit'><input id='user' name='user'><input type='submit'></form>"
                "</body></html>");
-  server_.http().Get("/submit", [&received](const httplib::Request& request, httplib::Response& response) {
-    received = request.get_param_value("user");
-    response.set_content("<html><body>thanks</body></html>", "text/html");
-  });
+  server_.Page("/submit", "<html><body>thanks</body></html>");
   server_.Start();
 
   script_manager::CScriptManager manager;
@@ -116,7 +112,9 @@ TEST_F(ReplayEndToEndTest, AFormInAFrameIsFilledAndSubmittedWithoutWaitingForTim
   ASSERT_TRUE(elapsed);
 
   EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
-  EXPECT_EQ(received, "guest & friend");
+  const auto submitted = server_.LastRequest("/submit");
+  ASSERT_TRUE(submitted);
+  EXPECT_EQ(submitted->Param("user"), "guest & friend");
   // Both waits ended with their documents, not with a time-out.
   EXPECT_LT(elapsed->count(), kPageLoadTimeout / 2);
   EXPECT_EQ(owner.player(), nullptr);

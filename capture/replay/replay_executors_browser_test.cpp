@@ -79,14 +79,10 @@ TEST_F(ReplayExecutorsTest, ActionsAreChosenByTheirExactType) {
 }
 
 TEST_F(ReplayExecutorsTest, NavigateOpensATabWithAPlainRequestAndAlwaysCountsAsPlayed) {
-  std::string method;
   server_.http().Post("/posted", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("<html><body>posted</body></html>", "text/html");
   });
-  server_.http().Get("/posted", [&method](const httplib::Request& request, httplib::Response& response) {
-    method = request.method;
-    response.set_content("<html><body>fetched</body></html>", "text/html");
-  });
+  server_.Page("/posted", "<html><body>fetched</body></html>");
   server_.Page("/page", "<html><body>first</body></html>");
   server_.Start();
   ASSERT_EQ(OpenPage("/page"), 0);
@@ -98,7 +94,9 @@ TEST_F(ReplayExecutorsTest, NavigateOpensATabWithAPlainRequestAndAlwaysCountsAsP
   EXPECT_TRUE(Run(*navigate));
   ASSERT_EQ(tabs_->GetTabCount(), 2);
   ASSERT_TRUE(RunMainLoopUntil([&] { return listener_.Saw("complete 1 " + Url("/posted")); }));
-  EXPECT_EQ(method, "GET");
+  const auto posted = server_.LastRequest("/posted");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->method, "GET");
 
   listener_.veto_every_tab = true;
   EXPECT_TRUE(Run(*navigate));
