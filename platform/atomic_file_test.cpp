@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testing/second_user.h"
 #include "testing/test_home.h"
 
 namespace platform {
@@ -33,19 +35,26 @@ TEST(ReplaceFileAtomically, NewFileFollowsTheUmaskAndLeavesItAlone) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// As a real second user, in a shared folder without the sticky bit: their
+// file, open to all, is replaced by one of ours with the umask's mode, which
+// they can no longer write.
 TEST(ReplaceFileAtomically, AFileOfAnotherUserGivesNoModeToCopy) {
-  testing_support::TestHome home;
-  auto target = home.root() / "shared.bin";
-  testing_support::WriteFileBytes(target, "old");
-  chmod(target.c_str(), 0666);
-  if (chown(target.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  mode_t old = umask(022);
+  if (auto why = testing_support::WhyNoSecondUser(); !why.empty()) GTEST_SKIP() << why;
+  testing_support::SharedFolder shared(/*sticky=*/false);
+  const auto target = shared.path() / "shared.bin";
+  ASSERT_TRUE(testing_support::RunAsSecondUser([&] {
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    return fd >= 0 && fchmod(fd, 0666) == 0 && write(fd, "old", 3) == 3 && close(fd) == 0;
+  }));
+  const mode_t old = umask(022);
   ASSERT_TRUE(ReplaceFileAtomically(target, "new"));
   umask(old);
   struct stat info {};
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, geteuid());
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "new");
+  EXPECT_FALSE(testing_support::RunAsSecondUser([&] { return open(target.c_str(), O_WRONLY) >= 0; }));
 }
 
 TEST(ReplaceFileAtomically, FailureLeavesOldContent) {

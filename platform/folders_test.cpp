@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <fcntl.h>
 
+#include <cstdlib>
+#include <functional>
+
+#include "testing/second_user.h"
 #include "testing/test_home.h"
 
 namespace platform {
@@ -61,6 +65,44 @@ TEST(Folders, ARuntimeFolderTakenByAnotherIsReplacedByOneOfOurOwnThatStays) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 077, 0u);
     EXPECT_EQ(RuntimeFolder(), runtime);  // every later ask finds the same one
+  }
+}
+
+// The same as a real second user in a shared temporary folder, with one
+// more case: a folder closed to all but them, which we could enter as root
+// but which is still not ours.
+TEST(Folders, ARuntimeFolderTakenByAnotherUserIsNeverTakenForOurs) {
+  if (auto why = testing_support::WhyNoSecondUser(); !why.empty()) GTEST_SKIP() << why;
+  testing_support::TestHome home;
+  testing_support::SharedFolder shared;
+  setenv("TMPDIR", shared.path().c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  const auto usual = shared.path() / ("Kestrin-runtime-" + std::to_string(getuid()));
+  const auto theirs = shared.path() / "theirs";
+  const struct {
+    const char* what;
+    std::function<bool()> take;
+  } squats[] = {
+      {"a file", [&] { return close(creat(usual.c_str(), 0644)) == 0; }},
+      {"a link to a folder of theirs",
+       [&] { return mkdir(theirs.c_str(), 0700) == 0 && symlink(theirs.c_str(), usual.c_str()) == 0; }},
+      {"an open folder", [&] { return mkdir(usual.c_str(), 0700) == 0 && chmod(usual.c_str(), 0777) == 0; }},
+      {"a closed folder", [&] { return mkdir(usual.c_str(), 0700) == 0; }},
+  };
+  for (const auto& squat : squats) {
+    SCOPED_TRACE(squat.what);
+    std::filesystem::remove_all(usual);
+    std::filesystem::remove_all(theirs);
+    ASSERT_TRUE(testing_support::RunAsSecondUser(squat.take));
+    const auto runtime = RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    EXPECT_NE(runtime, usual);
+    struct stat info {};
+    ASSERT_EQ(lstat(runtime.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, getuid());
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_EQ(RuntimeFolder(), runtime);
   }
 }
 

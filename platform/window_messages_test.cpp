@@ -6,17 +6,24 @@
 #include <sys/un.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <atomic>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/folders.h"
 #include "platform/window_directory.h"
+#include "testing/second_user.h"
+#include "testing/test_home.h"
 
 extern char** environ;
 
@@ -163,22 +170,50 @@ TEST(WindowMessages, HandlesAreUniqueAndPositive) {
 
 class PeerProcess {
  public:
-  explicit PeerProcess(const char* title, bool refuse_all = false) {
+  // With second_user set, the peer runs as the second user (see
+  // testing/second_user.h), from a copy of the program in that user's
+  // runtime folder, which it also takes as its own.
+  struct SecondUser {
+    std::filesystem::path runtime;
+  };
+
+  explicit PeerProcess(const char* title, bool refuse_all = false, std::optional<SecondUser> second_user = {}) {
     int out[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::string program = (ProgramFolder() / "window_peer").string();
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+      if (!second_user || std::string_view(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+        environment.emplace_back(*entry);
+    }
     if (refuse_all) environment.emplace_back("PEER_REFUSES_ALL=1");
+    if (second_user) {
+      // Our build folder may be closed to other users.
+      auto copy = second_user->runtime / "window_peer";
+      std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+      chmod(copy.c_str(), 0755);
+      program = copy.string();
+      environment.emplace_back("XDG_RUNTIME_DIR=" + second_user->runtime.string());
+    }
     std::vector<char*> env;
     for (auto& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
     char* argv[] = {program.data(), const_cast<char*>(title), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    if (second_user) {
+      pid_ = fork();
+      if (pid_ == 0) {
+        if (dup2(out[1], STDOUT_FILENO) >= 0 && testing_support::BecomeSecondUser())
+          execve(program.c_str(), argv, env.data());
+        _exit(127);
+      }
+      EXPECT_GT(pid_, 0);
+    } else {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+      EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+      posix_spawn_file_actions_destroy(&actions);
+    }
     close(out[1]);
     output_ = fdopen(out[0], "r");
     EXPECT_EQ(ReadLine(), "ready");
@@ -250,6 +285,46 @@ TEST(WindowDirectory, PeersOfAnotherUserAreRefused) {
   EXPECT_EQ(FindWindow("PeerClass", "Accepting"), 0u);
   SetPeerCheckForTesting(nullptr);
   EXPECT_NE(FindWindow("PeerClass", "Accepting"), 0u);
+}
+
+// As a real second user whose window directory meets ours (both runtime
+// folders lead to one shared folder of sockets, which anyone may connect
+// to): neither side serves the other, even when the other user's process
+// skips its own check of who it talks to.
+TEST(WindowDirectory, AnotherUsersPeersAndMessagesAreRefused) {
+  if (auto why = testing_support::WhyNoSecondUser(); !why.empty()) GTEST_SKIP() << why;
+  testing_support::TestHome home;
+  testing_support::SharedFolder shared;
+  const auto sockets = shared.path() / "windows";
+  ASSERT_TRUE(std::filesystem::create_directory(sockets));
+  chmod(sockets.c_str(), 01777);
+  std::filesystem::create_directory_symlink(sockets, RuntimeFolder() / "windows");
+  const auto their_runtime = shared.path() / "runtime";
+  ASSERT_TRUE(std::filesystem::create_directory(their_runtime));
+  std::filesystem::create_directory_symlink(sockets, their_runtime / "windows");
+
+  const mode_t old_mask = umask(0);
+  PeerProcess ours("Ours");
+  umask(old_mask);
+  const WindowHandle window = FindWindow("PeerClass", "Ours");
+  ASSERT_NE(window, 0u);  // the shared folder works for the same user
+  ASSERT_EQ(chown(their_runtime.c_str(), testing_support::kSecondUserId, testing_support::kSecondGroupId), 0);
+  chmod(their_runtime.c_str(), 0700);
+  EXPECT_TRUE(testing_support::RunAsSecondUser([&] {
+    setenv("XDG_RUNTIME_DIR", their_runtime.c_str(), 1);
+    SetPeerCheckForTesting([](uid_t) { return true; });
+    return FindWindow("PeerClass", "Ours") == 0 && !BringWindowToFront(window) &&
+           !PostMessageToWindow(window, 2034) && !SendMessageToWindow(window, 1180).has_value();
+  }));
+  EXPECT_EQ(SendMessageToWindow(window, 2035), 0);  // never brought to the front, still running
+
+  // Their window handles count on their own: one of theirs may carry the
+  // number of ours, so their peer comes only now.
+  umask(0);
+  PeerProcess theirs("Theirs", false, PeerProcess::SecondUser{their_runtime});
+  umask(old_mask);
+  EXPECT_EQ(FindWindow("PeerClass", "Theirs"), 0u);
+  EXPECT_EQ(SendMessageToWindow(window, 2035), 0);
 }
 
 // A socket in the window directory under a process's name.
