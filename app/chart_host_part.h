@@ -26,6 +26,7 @@ class ChartHostPart : public IChartHostPart {
   void AddChartTabs(DuiLib::HWND window, TabChartUI* strip) override;
   void OutputPageEnd() override;
   void ShutDown() override;
+  ITabFilter* GetTabFilter() override { return manager_.get(); }
 
   int OutputElement(const _HttpHookElementA* element) override;
   int OutputFirstScreen(int milliseconds) override;

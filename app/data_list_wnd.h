@@ -68,15 +68,15 @@ class DataListWnd : public DuiLib::CNotifyPump, public IDataPanePart {
   bool OpenDataFile();
   bool OpenDataFiles() override { return OpenDataFile(); }
   // Removes the hub's item at index and its row; false when the hub refuses.
-  bool DeleteDataItem(int index);
+  bool DeleteDataItem(int index) override;
   // The row holding a selected header or page, or -1.
-  int FindSelectedDataItem() const;
+  int FindSelectedDataItem() const override;
   // Makes the page of the item the shown page and replays it into the
   // charts; an unchanged selection is replayed only right after a deletion.
   // False for an index outside the items or pages.
   bool SelectDataItem(int page, int item);
   // Writes the hub's item at index to folder/file_name with its pictures.
-  bool SaveDataItem(int index, const std::string& file_name, const std::filesystem::path& folder);
+  bool SaveDataItem(int index, const std::string& file_name, const std::filesystem::path& folder) override;
   // Shuts an open script row that is selected and at rest.
   void CollapseSelectedScriptRow() override;
 

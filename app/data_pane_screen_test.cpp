@@ -12,6 +12,7 @@
 
 #include "app/data_list_wnd.h"
 #include "app/data_pane_test_support.h"
+#include "app/file_chooser_test_support.h"
 #include "app/menu_state.h"
 #include "app/skin_window_test_support.h"
 #include "capture/settings_store.h"
@@ -25,35 +26,13 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using app_testing::AnswerFileChooserWith;
 using app_testing::Item;
 using app_testing::Page;
 using app_testing::SolidPicture;
 using capture::kBrowsingData;
 using capture::kScriptData;
 using kit_screen::RunUntil;
-
-// The file chooser answers with this path, once the chooser has taken it.
-void AnswerFileChooserWith(const fs::path& path) {
-  DuiLib::SetFileDialogHookForTesting([path](GtkFileChooser* chooser) {
-    gtk_file_chooser_set_filename(chooser, path.c_str());
-    struct Pending {
-      GtkFileChooser* chooser;
-      std::string path;
-    };
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 20,
-        [](gpointer data) -> gboolean {
-          auto* pending = static_cast<Pending*>(data);
-          char* name = gtk_file_chooser_get_filename(pending->chooser);
-          const bool taken = name != nullptr && pending->path == name;
-          g_free(name);
-          if (!taken) return G_SOURCE_CONTINUE;
-          gtk_dialog_response(GTK_DIALOG(pending->chooser), GTK_RESPONSE_ACCEPT);
-          return G_SOURCE_REMOVE;
-        },
-        new Pending{chooser, path.string()}, [](gpointer data) { delete static_cast<Pending*>(data); });
-  });
-}
 
 class DataPaneOnScreen : public ::testing::Test {
  protected:

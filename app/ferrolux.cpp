@@ -145,7 +145,7 @@ CFerrolux::CFerrolux(browser::Browser* browser, MainWindowParts parts)
   BindVirtualWindows();
   last_page_end_ = std::chrono::steady_clock::now();
   SetMainWindowLink(this);
-  if (parts_.commands) commands_ = parts_.commands();
+  if (parts_.commands) commands_ = parts_.commands(this);
   hub_->SetStrategy(std::make_unique<capture::PlayBrowserDeal>());
   HttpDetoursAttach();
   SetHttpHook(hub_.get());
@@ -370,7 +370,7 @@ bool CFerrolux::HandleClick(const std::string& name) {
   } else if (name == "StopBrowsingToolBtn") {
     OnStopClick();
   } else if (name == "OpenDataToolBtn") {
-    OnOpenDataClick();
+    OpenData();
   } else if (name == "StartScript") {
     StartScriptReplay();
   } else if (name == "StopScript") {
@@ -435,9 +435,14 @@ bool CFerrolux::RefuseWhenTooManyItems() {
   return true;
 }
 
-void CFerrolux::OnOpenDataClick() {
+void CFerrolux::OpenData() {
   if (RefuseWhenTooManyItems()) return;
   if (data_pane_ && data_pane_->OpenDataFiles() && data_pane_state_) data_pane_state_->HandlePaneEvent(1);
+}
+
+bool CFerrolux::EditHasFocus() {
+  DuiLib::CControlUI* focus = m_PaintManager.GetFocus();
+  return focus != nullptr && focus->GetInterface("Edit") != nullptr;
 }
 
 void CFerrolux::ExecuteCommand(int command_id) {
@@ -513,7 +518,12 @@ DuiLib::LRESULT CFerrolux::HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam
       break;
     case DuiLib::WM_KEYDOWN:
     case DuiLib::WM_SYSKEYDOWN:
-      if (commands_ && commands_->HandleKey(msg, static_cast<unsigned>(wParam))) return 0;
+      // Keys typed into an edit are the edit's own, shortcuts' letters and
+      // the clipboard's Ctrl keys included.
+      if (commands_ && !EditHasFocus() &&
+          commands_->HandleKey(msg, static_cast<unsigned>(wParam), static_cast<unsigned>(lParam) & 0xFFFF)) {
+        return 0;
+      }
       break;
     case DuiLib::WM_SYSCOMMAND:
       if (wParam == DuiLib::SC_CLOSE) {

@@ -150,6 +150,11 @@ class CFerrolux : public ShadowWnd,
   void RunMenuCommand(int command_id) override { ExecuteCommand(command_id); }
 
   void RefreshUrlCombo();
+  // Shows the refusal when the hub holds the most items it may.
+  bool RefuseWhenTooManyItems();
+  // The data pane's open dialog (unless the hub is full); the data-pane
+  // state hears of data that was opened.
+  void OpenData();
   // For the script pane: an event to the data-pane state, an opened
   // script's history entry, and the replay commands' states.
   void HandleDataPaneEvent(int event);
@@ -170,6 +175,8 @@ class CFerrolux : public ShadowWnd,
   bool closing() const { return closing_; }
   bool timer_running(uintptr_t id) const;
   IChartHostPart* chart_host() const { return chart_host_.get(); }
+  IDataPanePart* data_pane() const { return data_pane_.get(); }
+  browser::Browser* browser() const { return browser_; }
 
  protected:
   std::string_view GetWindowClassName() const override { return "Ferrolux"; }
@@ -193,9 +200,7 @@ class CFerrolux : public ShadowWnd,
   void OnNavigateClick();
   void OnStopClick();
   void OnShowPaneClick();
-  void OnOpenDataClick();
-  // Shows the refusal when the hub holds the most items it may.
-  bool RefuseWhenTooManyItems();
+  bool EditHasFocus();
   void ExecuteCommand(int command_id);
   void ShowMenuBelow(const std::string& button, const char* menu_file);
   void BindVirtualWindows();

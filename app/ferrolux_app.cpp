@@ -10,6 +10,7 @@
 #include "app/chart_host_part.h"
 #include "app/data_list_wnd.h"
 #include "app/dui_message_box.h"
+#include "app/ferrolux_commands.h"
 #include "app/pane_states.h"
 #include "app/ferrolux.h"
 #include "app/history_part.h"
@@ -57,6 +58,7 @@ MainWindowParts MakeMainWindowParts() {
   };
   parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
   parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeViewPaneStatePart(manager); };
+  parts.commands = [](CFerrolux* window) { return std::make_unique<FerroluxCommands>(*window, CommandOptions{}); };
   return parts;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ferrolux.h"
+#include "app/quiet_chart_host.h"
 #include "app/tab_control_ui.h"
 #include "app/url_combo_ui.h"
 #include "capture/settings_store.h"
@@ -89,15 +90,9 @@ struct PartLog {
   std::vector<std::string> calls;
 };
 
-class RecordingChartHost : public IChartHostPart {
+class RecordingChartHost : public app_testing::QuietChartHost {
  public:
   RecordingChartHost(PartLog* log, capture::DataControlCenter** hub) : log_(log), hub_(hub) {}
-  int OutputElement(const _HttpHookElementA*) override { return 0; }
-  int OutputFirstScreen(int) override { return 0; }
-  int OutputStartRender(int) override { return 0; }
-  int OutputDocumentComplete(const capture::DocumentCompleteInfo*) override { return 0; }
-  int OutputTitle(const char*) override { return 0; }
-  void ResetOutput() override {}
   void LoadChartPlugins() override { log_->calls.push_back("load"); }
   void AddChartTabs(DuiLib::HWND, TabChartUI*) override { log_->calls.push_back("tabs"); }
   void OutputPageEnd() override { log_->calls.push_back("page end"); }

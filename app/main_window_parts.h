@@ -9,6 +9,7 @@
 // The main window owns every part it is given; parts live on the window
 // thread.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ class CPaintManagerUI;
 namespace app {
 
 class CFerrolux;
+class ITabFilter;
 class TabChartUI;
 
 // The chart plug-in host: it is the hub's chart output, and the data pane
@@ -45,6 +47,8 @@ class IChartHostPart : public IChartReplayOutput {
   // The closing order: reset, stop the output thread (the wait dispatches
   // messages), release and unload every plug-in.
   virtual void ShutDown() = 0;
+  // Where the request filter dialog hands its record; null when none.
+  virtual ITabFilter* GetTabFilter() { return nullptr; }
 };
 
 // A pane state object: what the pane shows in answer to an event (0 show
@@ -62,6 +66,12 @@ class IDataPanePart : public capture::IUpdataHistoryDataShow {
   virtual void CollapseSelectedScriptRow() = 0;
   // The open-data dialog; true when data was opened.
   virtual bool OpenDataFiles() = 0;
+  // The index of the item whose row is selected, or -1.
+  virtual int FindSelectedDataItem() const = 0;
+  // Writes the hub's item at index to folder/file_name; false on failure.
+  virtual bool SaveDataItem(int index, const std::string& file_name, const std::filesystem::path& folder) = 0;
+  // Removes the hub's item at index and its row; false when refused.
+  virtual bool DeleteDataItem(int index) = 0;
 };
 
 // One entry of the browsing history as the URL list shows it.
@@ -107,8 +117,10 @@ class ICommandPart {
  public:
   virtual ~ICommandPart() = default;
   virtual void ExecuteCommand(int command_id) = 0;
-  // Keys pressed in the window (WM_KEYDOWN, WM_SYSKEYDOWN); true when handled.
-  virtual bool HandleKey(unsigned message, unsigned key) = 0;
+  // Keys pressed in the window (WM_KEYDOWN, WM_SYSKEYDOWN) with the
+  // modifier keys held at the time (MK_CONTROL, MK_ALT, MK_SHIFT); true
+  // when handled.
+  virtual bool HandleKey(unsigned message, unsigned key, unsigned modifiers) = 0;
   // Refreshes the enabled state of the commands and their buttons.
   virtual void RefreshCommandStates() = 0;
 };
@@ -134,7 +146,8 @@ struct MainWindowParts {
   std::function<std::unique_ptr<IScriptPanePart>(DuiLib::CPaintManagerUI*, CFerrolux*)> script_pane;
   std::function<std::unique_ptr<IPaneStatePart>(DuiLib::CPaintManagerUI*)> data_pane_state;
   std::function<std::unique_ptr<IPaneStatePart>(DuiLib::CPaintManagerUI*)> view_pane_state;
-  std::function<std::unique_ptr<ICommandPart>()> commands;
+  // Made last, once the window's other parts exist.
+  std::function<std::unique_ptr<ICommandPart>(CFerrolux*)> commands;
 };
 
 }  // namespace app

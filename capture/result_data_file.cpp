@@ -144,7 +144,10 @@ std::string DataFileBaseName(const DataItem& item) {
   } else if (item.data_type == kBrowsingData) {
     if (std::string host = GetUrlHost(title); !host.empty()) base = host;
   }
-  return SanitizeFileNamePart(base, kMaxBaseNameBytes);
+  std::string name = SanitizeFileNamePart(base, kMaxBaseNameBytes);
+  // "." and ".." name folders, not files.
+  if (name == "." || name == "..") name.assign(name.size(), '_');
+  return name;
 }
 
 bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const std::filesystem::path& folder,

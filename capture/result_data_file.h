@@ -52,7 +52,8 @@ void RebuildDataItems(const std::filesystem::path& path, std::vector<ResultFileI
 
 // The name a saved item is known by: the host of a browsing item's address
 // (its whole title when it has none), the last path component of a script
-// item's title; made safe as a file name part.
+// item's title; made safe as a file name part (no separators or control
+// characters, and never "." or "..").
 std::string DataFileBaseName(const DataItem& item);
 
 // text with path separators and control characters replaced by "_", cut to

@@ -492,6 +492,10 @@ TEST_F(ResultFileTest, NamesMadeFromTitlesAreSafe) {
       {kScriptData, "C:\\scripts\\a\tb.ksx", "a_b.ksx"},
       {kBrowsingData, "line\nbreak\x7f", "line_break_"},
       {7, "a/b", "a_b"},
+      {kScriptData, "/home/u/..", "__"},
+      {kBrowsingData, ".", "_"},
+      {kScriptData, "C:\\scripts\\.", "_"},
+      {kScriptData, "/home/u/...", "..."},
   };
   for (const Case& c : cases) {
     DataItem item;

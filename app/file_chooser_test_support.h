@@ -1,0 +1,80 @@
+#pragma once
+// File choosers answered by a test in place of a user: the next chooser
+// takes a path (its folder and name, for open and save alike) and is
+// accepted once it shows that path, or is cancelled. What the chooser
+// proposed before it was answered is kept for the test to read.
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kit/file_dialog.h"
+
+namespace app_testing {
+
+// What the last answered chooser showed when it opened.
+struct ChooserProposal {
+  std::string title;
+  std::string folder;
+  std::string name;  // the proposed file name of a save chooser
+};
+
+inline std::string TakeGString(gchar* text) {
+  std::string taken = text != nullptr ? text : "";
+  g_free(text);
+  return taken;
+}
+
+// Every chooser from now on (until the hook is cleared) is answered with
+// path, or cancelled when path is empty; proposal, when given, receives
+// what it showed first.
+inline void AnswerFileChooserWith(const std::filesystem::path& path,
+                                  std::shared_ptr<ChooserProposal> proposal = nullptr) {
+  DuiLib::SetFileDialogHookForTesting([path, proposal](GtkFileChooser* chooser) {
+    // A chooser shows its folder once it has loaded it (one showing its
+    // recent files has none): what it proposed is noted then, the answer
+    // given, and the chooser accepted once it has taken the answer.
+    struct Pending {
+      GtkFileChooser* chooser;
+      std::filesystem::path path;
+      std::shared_ptr<ChooserProposal> proposal;
+      bool answered = false;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 20,
+        [](gpointer data) -> gboolean {
+          auto* pending = static_cast<Pending*>(data);
+          GtkFileChooser* chooser = pending->chooser;
+          const bool saving = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE;
+          if (!pending->answered) {
+            const std::string folder = TakeGString(gtk_file_chooser_get_current_folder(chooser));
+            if (folder.empty() && pending->proposal) return G_SOURCE_CONTINUE;
+            if (ChooserProposal* proposal = pending->proposal.get()) {
+              const gchar* title = gtk_window_get_title(GTK_WINDOW(chooser));
+              proposal->title = title != nullptr ? title : "";
+              proposal->folder = folder;
+              if (saving) proposal->name = TakeGString(gtk_file_chooser_get_current_name(chooser));
+            }
+            if (pending->path.empty()) {
+              gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+              return G_SOURCE_REMOVE;
+            }
+            if (saving) {
+              gtk_file_chooser_set_current_folder(chooser, pending->path.parent_path().c_str());
+              gtk_file_chooser_set_current_name(chooser, pending->path.filename().c_str());
+            } else {
+              gtk_file_chooser_set_filename(chooser, pending->path.c_str());
+            }
+            pending->answered = true;
+          }
+          if (TakeGString(gtk_file_chooser_get_filename(chooser)) != pending->path.string()) return G_SOURCE_CONTINUE;
+          gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+          return G_SOURCE_REMOVE;
+        },
+        new Pending{chooser, path, proposal}, [](gpointer data) { delete static_cast<Pending*>(data); });
+  });
+}
+
+}  // namespace app_testing
