@@ -10,6 +10,7 @@
 #include "app/dialog_commands.h"
 #include "app/disabled_commands.h"
 #include "app/ferrolux.h"
+#include "app/outside_programs.h"
 #include "capture/data_control_center.h"
 #include "capture/result_data_file.h"
 #include "capture/settings_store.h"
@@ -17,10 +18,8 @@
 #include "kit/desktop_open.h"
 #include "kit/file_dialog.h"
 #include "kit/paint_manager_ui.h"
-#include "platform/folders.h"
 #include "platform/image/image.h"
 #include "platform/message_box.h"
-#include "platform/processes.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_directory.h"
 
@@ -90,12 +89,6 @@ const SideTool kSideTools[] = {
     {kMd5ToolCommand, "衡岚 Md5工具", "Sumvane"},
 };
 
-// A started program is reaped when it ends, so none stays a zombie while
-// the window runs.
-void ReapWhenDone(pid_t pid) {
-  g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
-}
-
 // Makes the data folder when it is missing; one that cannot be made leaves
 // the chooser in its own folder.
 std::string PreparedDataFolder() {
@@ -134,6 +127,9 @@ void FerroluxCommands::RunMenuCommand(int command_id) {
     case kSaveSelectedCommand:
     case kSaveSelectedMenuCommand: return SaveSelectedData();
     case kExitCommand: window_.SendMessage(DuiLib::WM_CLOSE); return;
+    case kRecorderCommand: return StartRecorder(window_.GetHWND());
+    case kUpdaterCommand: return StartUpdater(window_.GetHWND());
+    case kIpLibUpdateCommand: return StartIpLibUpdate(window_.GetHWND());
     case kOpenScriptCommand: return OpenScript();
     case kStartReplayCommand: window_.StartScriptReplay(); return;
     case kStopReplayCommand: return window_.StopScriptReplay();
@@ -312,21 +308,11 @@ void FerroluxCommands::SaveScreenshot() {
   }
 }
 
-fs::path FerroluxCommands::ProgramFolder() const {
-  return options_.program_folder.empty() ? platform::ProgramFolder() : options_.program_folder;
-}
-
 void FerroluxCommands::StartSideTool(std::string_view caption, std::string_view program) {
   if (platform::WindowHandle running = platform::FindWindow("", caption)) {
     if (platform::BringWindowToFront(running)) return;
   }
-  const fs::path folder = ProgramFolder();
-  const pid_t pid = folder.empty() ? -1 : platform::StartProgram(folder / "tools" / program);
-  if (pid <= 0) {
-    MessageBox("打开工具失败！", kError);
-    return;
-  }
-  ReapWhenDone(pid);
+  if (!RunProgram(fs::path("tools") / program)) MessageBox("打开工具失败！", kError);
 }
 
 void FerroluxCommands::DeleteSelectedData() {

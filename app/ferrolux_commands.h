@@ -10,14 +10,14 @@
 // "衡岚页面分析专家"; file choosers are the kit's (kit/file_dialog.h).
 // The side tools are raised when a window with their caption is found in
 // the window directory and started from "tools/" of the program folder
-// otherwise, with an argument vector, never through a shell.
+// otherwise (outside_programs.h), with an argument vector, never through a
+// shell.
 //
 // Ownership: the main window owns the part and outlives it; the part
 // borrows the window and what the window owns. It keeps the proxy
 // credentials of the proxy dialog in memory only, wiped when it goes.
 // Window thread only.
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,8 +64,6 @@ inline constexpr char kHelpPageAddress[] = "https://www.kestrin.example/ferrolux
 
 // What the commands are made with besides the window.
 struct CommandOptions {
-  // Where "tools/" lies; empty: the running program's folder.
-  std::filesystem::path program_folder;
   std::string help_address = kHelpPageAddress;
   // Opens a folder or an address with the desktop's handler; empty: the kit's.
   std::function<bool(std::string_view)> open_with_desktop;
@@ -128,7 +126,6 @@ class FerroluxCommands : public ICommandPart {
   void SetCommandState(int command_id, const char* button, bool enabled);
   // Asks whether to open the data folder after a save, and opens it.
   void OfferDataFolder();
-  std::filesystem::path ProgramFolder() const;
   bool OpenWithDesktop(std::string_view address);
   void ClickMenuButton(const char* name);
   size_t DataItemCount();

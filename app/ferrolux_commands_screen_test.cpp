@@ -21,6 +21,7 @@
 #include "app/ferrolux.h"
 #include "app/ferrolux_commands.h"
 #include "app/file_chooser_test_support.h"
+#include "app/outside_program_environment.h"
 #include "app/pane_states.h"
 #include "app/quiet_chart_host.h"
 #include "capture/settings_store.h"
@@ -126,9 +127,15 @@ class CommandsOnScreen : public ::testing::Test {
     };
     parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
     parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeViewPaneStatePart(manager); };
+    // The outside programs come from a folder of the test's own, and
+    // their boxes go where the test's boxes go.
+    outside_ = std::make_unique<OutsideProgramEnvironment>(
+        [this] { return program_folder_; },
+        [](DuiLib::HWND owner, std::string_view text, std::string_view caption, unsigned flags) {
+          return platform::ShowMessageBox(text, caption, flags, owner);
+        });
     parts.commands = [this](CFerrolux* window) {
       CommandOptions options;
-      options.program_folder = program_folder_;
       options.open_with_desktop = [this](std::string_view address) {
         desktop_opened_.emplace_back(address);
         return true;
@@ -151,6 +158,7 @@ class CommandsOnScreen : public ::testing::Test {
     DuiLib::CMenuWnd::CloseAllMenus();
     RunUntil([] { return DuiLib::CMenuWnd::GetOpenRootMenu() == 0; });
     frame_.reset();
+    outside_.reset();
     kit_screen::Settle();
   }
 
@@ -170,6 +178,7 @@ class CommandsOnScreen : public ::testing::Test {
   fs::path DataFolder() { return capture::GetSettingsStore().defdatapath; }
 
   fs::path program_folder_;
+  std::unique_ptr<OutsideProgramEnvironment> outside_;
   std::vector<std::string> opened_scripts_;
   std::vector<std::string> desktop_opened_;
   std::vector<CleanMode> cleaned_;
@@ -198,6 +207,9 @@ TEST_F(CommandsOnScreen, EachCommandHasItsEffectOrItsBox) {
       {"save all, no data", 40002, nothing, "没有需要保存的数据。", 0x40, no_effect},
       {"save selected, no selection", 40003, nothing, "当前没有选中的数据。", 0x40, no_effect},
       {"save selected (data menu), no selection", 40027, nothing, "当前没有选中的数据。", 0x40, no_effect},
+      {"recorder, not installed", 40008, nothing, "打开录制器失败！", 0x10, no_effect},
+      {"updater, not installed", 40025, nothing, "打开更新程序失败！", 0x10, no_effect},
+      {"address library update, not installed", 40032, nothing, "打开更新程序失败", 0x10, no_effect},
       {"open script, hub full", 40005, fill_hub, "数据节点数量过多，请删除后再进行网页浏览操作。", 0x40,
        [this] { return opened_scripts_.empty(); }},
       {"stop replay, none running", 40007, nothing, nullptr, 0, [this] { return frame_->play_state() == kIdle; }},

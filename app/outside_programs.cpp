@@ -22,9 +22,8 @@ void ShowFailure(DuiLib::HWND owner, std::string_view text) {
   OutsideProgramEnvironment::ShowBox(owner, text, kMessageCaption, kErrorIcon);
 }
 
-// Starts the program below the program folder without waiting for it; the
-// main loop reaps it when it ends. False when there is no program folder or
-// the program cannot be started.
+}  // namespace
+
 bool RunProgram(const std::filesystem::path& relative_path, const std::vector<std::string>& arguments) {
   const std::filesystem::path folder = OutsideProgramEnvironment::ProgramFolder();
   if (folder.empty()) return false;
@@ -33,8 +32,6 @@ bool RunProgram(const std::filesystem::path& relative_path, const std::vector<st
   g_child_watch_add(pid, [](GPid child, int, gpointer) { g_spawn_close_pid(child); }, nullptr);
   return true;
 }
-
-}  // namespace
 
 void StartRecorder(DuiLib::HWND main_window) {
   if (!RunProgram(kRecorderProgram, {"-ByFerrolux", "-H", std::to_string(main_window)})) {

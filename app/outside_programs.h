@@ -13,6 +13,10 @@
 //
 // Window thread only (the thread that runs the GLib main loop).
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "kit/window_wnd.h"
 
 namespace app {
@@ -22,6 +26,11 @@ inline constexpr char kRecorderProgram[] = "tools/KestrinRecorder";
 inline constexpr char kUpdaterProgram[] = "Renewbay";
 // The updater's window while it runs.
 inline constexpr char kUpdaterWindowTitle[] = "衡岚页面分析专家升级";
+
+// Starts the program at relative_path below the program folder with the
+// arguments, without waiting for it; the main loop reaps it when it ends.
+// False when there is no program folder or the program cannot be started.
+bool RunProgram(const std::filesystem::path& relative_path, const std::vector<std::string>& arguments = {});
 
 // Starts the recorder with "-ByFerrolux -H <main_window as a decimal
 // number>"; box "打开录制器失败！" when it cannot be started.
