@@ -159,7 +159,8 @@ TEST_F(OutsideProgramsTest, AShownUpdaterWindowIsRaisedInsteadOfASecondStart) {
 
   // Closing the window ends the shown copy.
   ASSERT_TRUE(platform::PostMessageToWindow(platform::FindWindow("", kUpdaterWindowTitle), 0x0010));
-  EXPECT_EQ(shown.Wait().exit_code, 0);
+  const testing_support::ChildExit exit = shown.Wait();
+  EXPECT_EQ(exit.exit_code, 0) << exit.errors;
   EXPECT_TRUE(JournalHolds(updater_journal_, "closed\n"));
   EXPECT_EQ(platform::FindWindow("", kUpdaterWindowTitle), 0u);
 }
