@@ -1,5 +1,6 @@
 #include "browser/browser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "browser/json_fields.h"
@@ -10,6 +11,13 @@ namespace {
 
 const nlohmann::json kPagesOnly = nlohmann::json::array({{{"type", "page"}}});
 constexpr std::chrono::seconds kCloseGrace{5};
+
+// What is left of a time-out; never zero, so a late step still fails as a
+// time-out rather than being skipped.
+std::chrono::milliseconds Remaining(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(1));
+}
 
 }  // namespace
 
@@ -120,6 +128,30 @@ Reply Browser::Call(const std::string& method, nlohmann::json params, std::chron
   return channels_->connection->Call(method, std::move(params), "", timeout);
 }
 
+Reply Browser::CallOnHiddenPage(const std::string& method, nlohmann::json params,
+                                 std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Reply created = Call("Target.createTarget", {{"url", "about:blank"}, {"hidden", true}}, timeout);
+  const std::string target_id = StringField(created.result, "targetId");
+  if (!created.ok() || target_id.empty()) {
+    if (created.ok()) created.error = "the browser made no page";
+    return created;
+  }
+  {
+    // Before attaching: the attachment's event must find the page ours.
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    hidden_pages_.insert(target_id);
+  }
+  Reply attached = Call("Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, Remaining(deadline));
+  const std::string session_id = StringField(attached.result, "sessionId");
+  Reply reply = attached;
+  if (attached.ok() && session_id.empty()) reply.error = "the browser gave no session for the page";
+  if (!session_id.empty()) reply = channels_->connection->Call(method, std::move(params), session_id, Remaining(deadline));
+  // Nobody waits for the page to go; its end is reported as an event.
+  channels_->connection->Send("Target.closeTarget", {{"targetId", target_id}}, "");
+  return reply;
+}
+
 bool Browser::IsRunning() const { return channels_->connection && channels_->connection->IsOpen(); }
 
 std::string Browser::CloseReason() const {
@@ -151,10 +183,13 @@ void Browser::OnEvent(ProtocolEvent&& event) {
   if (event.method == "Target.attachedToTarget") {
     OnAttached(params);
   } else if (event.method == "Target.detachedFromTarget") {
+    ForgetHiddenPage(StringField(params, "targetId"));
     OnDetached(StringField(params, "sessionId"), "the page was closed");
   } else if (event.method == "Target.targetInfoChanged") {
     const nlohmann::json& info = Field(params, "targetInfo");
     if (auto session = SessionForTarget(StringField(info, "targetId"))) session->HandleTargetInfo(info);
+  } else if (event.method == "Target.targetDestroyed") {
+    ForgetHiddenPage(StringField(params, "targetId"));
   } else if (event.method == "Target.targetCrashed") {
     if (auto session = SessionForTarget(StringField(params, "targetId"))) session->HandleGone("the page crashed");
   }
@@ -164,6 +199,10 @@ void Browser::OnAttached(const nlohmann::json& params) {
   const nlohmann::json& info = Field(params, "targetInfo");
   std::string session_id = StringField(params, "sessionId");
   std::string target_id = StringField(info, "targetId");
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    if (hidden_pages_.count(target_id) != 0) return;
+  }
   if (!BoolField(params, "waitingForDebugger")) {
     // A page that was there before us (Chromium's first tab): not ours.
     channels_->connection->Send("Target.detachFromTarget", {{"sessionId", session_id}}, "");
@@ -204,6 +243,11 @@ void Browser::OnDetached(const std::string& session_id, const std::string& reaso
     unclaimed_.erase(session->target_id());
   }
   session->HandleGone(reason);
+}
+
+void Browser::ForgetHiddenPage(const std::string& target_id) {
+  std::lock_guard<std::mutex> guard(routes_lock_);
+  hidden_pages_.erase(target_id);
 }
 
 void Browser::OnClosed(const std::string& reason) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <condition_variable>
+#include <set>
 #include <string>
 
 #include "browser/chromium_process.h"
@@ -70,6 +71,13 @@ class Browser {
   Reply Call(const std::string& method, nlohmann::json params,
              std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
 
+  // A command that only a page answers but that acts on the whole browser
+  // (Network.clearBrowserCache): sent on a hidden blank page made for it and
+  // closed after it, so it works with no tab open and no main loop running.
+  // The time-out covers the whole exchange.
+  Reply CallOnHiddenPage(const std::string& method, nlohmann::json params,
+                         std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
+
   bool IsRunning() const;
   std::string CloseReason() const;
   pid_t process_id() const;
@@ -84,6 +92,7 @@ class Browser {
   void OnAttached(const nlohmann::json& params);
   void OnDetached(const std::string& session_id, const std::string& reason);
   void OnClosed(const std::string& reason);
+  void ForgetHiddenPage(const std::string& target_id);
   std::shared_ptr<TabSession> SessionForTarget(const std::string& target_id);
 
   std::unique_ptr<ChromiumProcess> process_;
@@ -92,13 +101,16 @@ class Browser {
   std::string product_;
   std::string user_agent_;
 
-  std::mutex routes_lock_;  // guards the three maps and request_options_
+  std::mutex routes_lock_;  // guards the maps, hidden_pages_ and request_options_
   RequestOptions request_options_;
   std::condition_variable unclaimed_arrived_;
   std::map<std::string, std::shared_ptr<TabSession>> by_session_;
   std::map<std::string, std::shared_ptr<TabSession>> by_target_;
   // Paused targets that nobody asked for yet: the ones OpenTab made.
   std::map<std::string, std::shared_ptr<TabSession>> unclaimed_;
+  // Targets of CallOnHiddenPage, until the browser reports them destroyed:
+  // their attachment is the caller's, not a tab's.
+  std::set<std::string> hidden_pages_;
 };
 
 }  // namespace browser

@@ -65,6 +65,14 @@ std::optional<LocalServer::Seen> LocalServer::LastRequest(const std::string& pat
   return *last();
 }
 
+bool LocalServer::WaitForRequests(const std::string& path, int count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> guard(lock_);
+  return arrived_.wait_for(guard, timeout, [&] {
+    return std::count_if(requests_.begin(), requests_.end(), [&](const Seen& seen) { return seen.path == path; }) >=
+           count;
+  });
+}
+
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   bool timed_out = false;
   GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));

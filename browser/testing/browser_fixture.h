@@ -65,6 +65,8 @@ class LocalServer {
   // none was answered in time. The server writes a request down only after
   // its answer is sent, so the client may have its page first.
   std::optional<Seen> LastRequest(const std::string& path, std::chrono::milliseconds timeout = kPatience) const;
+  // Waits the same way until count requests for path were answered.
+  bool WaitForRequests(const std::string& path, int count, std::chrono::milliseconds timeout = kPatience) const;
 
  private:
   httplib::Server server_;
