@@ -2,7 +2,8 @@
 // and pages on 127.0.0.1, driven by real input (xdotool): an address typed
 // into the address box loads in a tab, every request of the page is filed
 // once, the milestones are timed in order; a page that never finishes ends
-// at the time-out.
+// at the time-out; a header set in the header dialog goes with the next
+// page only.
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,21 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/ferrolux.h"
+#include "app/dialog_commands.h"
 #include "app/ferrolux_app.h"
 #include "browser/testing/browser_fixture.h"
 #include "capture/settings_store.h"
 #include "capture/tab_browser.h"
 #include "capture/web_browser.h"
+#include "kit/combo_ui.h"
 #include "kit/edit_ui.h"
+#include "kit/on_screen/screen_fixture.h"
 #include "kit/testing/private_display.h"
 #include "outside/hook/hook_browser.h"
+#include "platform/window_messages.h"
 
 namespace app {
 namespace {
@@ -200,6 +206,56 @@ TEST_F(MainWindowInBrowser, APageThatNeverFinishesEndsAtTheTimeout) {
     hold->release = true;
   }
   hold->released.notify_all();
+}
+
+// Browses to one address of the test's server and waits for the page to
+// end and for its first-screen measuring to stop: a tick of it that comes
+// after the next page has started asks that page's tab for its document
+// while the tab's navigation waits for the main loop.
+void Browse(TestFerrolux& frame, browser_testing::LocalServer& server, const std::string& path) {
+  const int before = server.CountRequests(path);
+  frame.NavigateToUrl(server.Url(path));
+  ASSERT_EQ(frame.play_state(), kBrowsing) << path;
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    return frame.play_state() == kIdle && !frame.timer_running(CFerrolux::kMilestoneTimer);
+  })) << path;
+  ASSERT_TRUE(server.WaitForRequests(path, before + 1)) << path;
+}
+
+TEST_F(MainWindowInBrowser, AHeaderSetInItsDialogGoesWithTheNextPageOnlyAndNotWithOnesAlreadyLoaded) {
+  for (const char* path : {"/before", "/next", "/later"}) server_.Page(path, "<html><body>page</body></html>");
+  server_.Start();
+  ASSERT_NO_FATAL_FAILURE(Browse(*frame_, server_, "/before"));
+
+  // The dialog, as its command opens it over the main window: next page
+  // only, sent the first way, with a header of the test's own.
+  kit_screen::When([] { return platform::FindLocalWindow("UIMainFrame", "") != 0; },
+                   [] {
+                     auto* dialog = dynamic_cast<FixedWindow*>(
+                         DuiLib::CWindowWnd::FromHandle(platform::FindLocalWindow("UIMainFrame", "")));
+                     ASSERT_NE(dialog, nullptr);
+                     DuiLib::CPaintManagerUI& manager = dialog->GetPaintManager();
+                     static_cast<DuiLib::CComboUI*>(manager.FindControl("accountcombo")->GetInterface("Combo"))->SelectItem(0);
+                     static_cast<DuiLib::CComboUI*>(manager.FindControl("accountcombo2")->GetInterface("Combo"))->SelectItem(0);
+                     manager.FindControl("Text_Header")->SetText("X-Analyser: next");
+                     manager.FindControl("ok")->Activate();
+                   });
+  DialogCommandContext context;
+  context.custom_header = &frame_->custom_header();
+  ASSERT_TRUE(RunDialogCommand(kDefineHeaderCommand, frame_->GetHWND(), context));
+  ASSERT_EQ(frame_->custom_header().GetApplyIndex(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(Browse(*frame_, server_, "/next"));
+  ASSERT_NO_FATAL_FAILURE(Browse(*frame_, server_, "/later"));
+  std::map<std::string, std::vector<std::string>> sent;  // path -> the header of each request
+  for (const auto& request : server_.Requests()) {
+    auto it = request.headers.find("X-Analyser");
+    sent[request.path].push_back(it == request.headers.end() ? "" : it->second);
+  }
+  EXPECT_EQ(sent["/before"], std::vector<std::string>{""}) << "a loaded page is not asked for again";
+  EXPECT_EQ(sent["/next"], std::vector<std::string>{"next"});
+  EXPECT_EQ(sent["/later"], std::vector<std::string>{""});
+  EXPECT_EQ(frame_->custom_header().GetApplyIndex(), 0);
 }
 
 }  // namespace
