@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/browser_cache_cleaner.h"
 #include "app/chart_host_part.h"
 #include "app/data_list_wnd.h"
 #include "app/dui_message_box.h"
@@ -58,7 +59,16 @@ MainWindowParts MakeMainWindowParts() {
   };
   parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
   parts.view_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeViewPaneStatePart(manager); };
-  parts.commands = [](CFerrolux* window) { return std::make_unique<FerroluxCommands>(*window, CommandOptions{}); };
+  parts.commands = [](CFerrolux* window) {
+    CommandOptions options;
+    if (browser::Browser* browser = window->browser()) {
+      auto cleaner = std::make_unique<BrowserCacheCleaner>(*browser);
+      // The cleaner lives as long as the commands that own it.
+      options.end_session = [session = cleaner.get()] { return session->EndSession(); };
+      options.cleaner = std::move(cleaner);
+    }
+    return std::make_unique<FerroluxCommands>(*window, std::move(options));
+  };
   return parts;
 }
 

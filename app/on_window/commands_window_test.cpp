@@ -1,7 +1,8 @@
 // The main window's save, open and screenshot commands with Debian's
 // Chromium and a page on 127.0.0.1: a captured page saved with "save all"
 // opens again, in a fresh window, into the same item; the page's
-// screenshot is written as PNG under the chosen name.
+// screenshot is written as PNG under the chosen name; the session is
+// ended through the program's browser.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,14 @@ TEST_F(CommandsInBrowser, TheScreenshotIsAPngUnderTheChosenNameWithPngAddedOnlyW
     EXPECT_TRUE(IsPng(folder / c.written)) << c.written;
   }
   EXPECT_FALSE(fs::exists(folder / "Page.PNG.png"));
+}
+
+TEST_F(CommandsInBrowser, EndingTheSessionGoesThroughTheProgramsBrowser) {
+  testing_support::MessageBoxRecorder boxes;
+  frame_->RunMenuCommand(40029);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "中断Session成功。");
+  EXPECT_EQ(boxes.boxes()[0].flags, 0x40u);
 }
 
 }  // namespace
