@@ -114,7 +114,7 @@ int ChartManager::LoadChartPlugin(const std::filesystem::path& folder, const cha
   BindExport(module, "TabSetFilter", record->TabSetFilter);
   BindExport(module, "SetLxrData", record->SetLxrData);
   if (record->TabInit) record->TabInit();
-  std::unique_lock lock(plugins_lock_);
+  std::lock_guard lock(plugins_lock_);
   plugins_.push_back(std::move(record));
   return 0;
 }
@@ -218,9 +218,21 @@ void ChartManager::DrainChartQueue() {
 }
 
 int ChartManager::SetScore(int score) {
-  std::shared_lock lock(plugins_lock_);
-  for (const auto& record : plugins_) {
-    if (record->TabSetScore) record->TabSetScore(score);
+  std::vector<ChartPluginRecord*> targets;
+  {
+    std::lock_guard lock(plugins_lock_);
+    for (const auto& record : plugins_) {
+      if (!record->TabSetScore) continue;
+      ++record->relays;
+      targets.push_back(record.get());
+    }
+  }
+  // A plug-in being unloaded waits for the count to fall, so each stays
+  // until its own call has returned.
+  for (ChartPluginRecord* record : targets) {
+    record->TabSetScore(score);
+    std::lock_guard lock(plugins_lock_);
+    if (--record->relays == 0) relays_done_.notify_all();
   }
   return 0;
 }
@@ -295,6 +307,7 @@ void ChartManager::UnloadChartPlugins() {
       std::unique_lock lock(plugins_lock_);
       record = std::move(plugins_.front());
       plugins_.erase(plugins_.begin());
+      relays_done_.wait(lock, [&] { return record->relays == 0; });
     }
     if (record->TabRelease) record->TabRelease();
     dlclose(record->module);

@@ -37,7 +37,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -92,6 +91,9 @@ struct ChartPluginRecord {
   TabReleaseFn TabRelease = nullptr;
   TabSetFilterFn TabSetFilter = nullptr;
   SetLxrDataFn SetLxrData = nullptr;
+  // Score relays in this plug-in's TabSetScore now; under the manager's
+  // plug-in lock.
+  int relays = 0;
 };
 
 class ChartManager : public IChart, public IScore, public ITabFilter {
@@ -178,10 +180,15 @@ class ChartManager : public IChart, public IScore, public ITabFilter {
   ShownMilestonePage ShownPageNow() const;
 
   capture::DataControlCenter* const hub_;
-  // Changed only on the window thread while no output thread runs; the
-  // lock keeps score relays, which come from any thread, off a list being
-  // changed (shared: relays; exclusive: changes).
-  std::shared_mutex plugins_lock_;
+  // Changed only on the window thread while no output thread runs. Score
+  // relays, which come from any thread, take the lock only to pick their
+  // plug-ins and count themselves in each (ChartPluginRecord::relays), and
+  // call the plug-ins without it: plug-ins that report scores without pause
+  // from threads of their own never hold the lock against an unload, which
+  // takes a plug-in out of the list and then waits, on relays_done_, until
+  // no relay is still in it.
+  std::mutex plugins_lock_;
+  std::condition_variable relays_done_;
   std::vector<std::unique_ptr<ChartPluginRecord>> plugins_;
   bool tabs_built_ = false;
 
