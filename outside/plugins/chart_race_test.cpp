@@ -11,13 +11,6 @@
 #include "outside/plugins/chart_fixture.h"
 #include "outside/plugins/waterfall_chart.h"
 
-// Pango finds fonts on helper threads of its own and hands the results over
-// through GLib's locks, which the race checker does not see: what it reports
-// inside the font libraries is theirs, not ours.
-extern "C" const char* __tsan_default_suppressions() {
-  return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
-}
-
 namespace chart {
 namespace {
 
