@@ -502,6 +502,9 @@ DuiLib::LRESULT CFerrolux::HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam
     case kDeleteRetiredPlayerMessage:
       retired_player_.reset();
       return 0;
+    case kPicturesFiledMessage:
+      OnPicturesFiled();
+      return 0;
     case DuiLib::WM_TIMER:
       if (wParam == kMilestoneTimer) {
         MeasureFirstScreen();
@@ -599,10 +602,26 @@ void CFerrolux::OnMainWindowClose() {
   // swallowed before anything is asked.
   if (closing_) return;
   closing_ = true;
-  if (!AskAboutUnsavedData()) {
+  const bool go_on = AskAboutUnsavedData();
+  // Closed while the question was up (CloseWithoutQuestion): nothing left.
+  if (torn_down_) return;
+  if (!go_on) {
     closing_ = false;
     return;
   }
+  TearDown();
+}
+
+void CFerrolux::CloseWithoutQuestion() {
+  if (torn_down_ || GetHWND() == 0) return;
+  closing_ = true;
+  // Inside the question's loop this ends the question too: the box is the
+  // window's own and goes with it.
+  TearDown();
+}
+
+void CFerrolux::TearDown() {
+  torn_down_ = true;
   if (play_state_ == kScriptPlaying) {
     StopScriptReplay();
   } else if (play_state_ == kBrowsing) {

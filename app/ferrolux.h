@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ enum MainPlayState : int { kIdle = 0, kScriptPlaying = 1, kBrowsing = 2 };
 
 inline constexpr unsigned kRefreshUrlListMessage = 2024;
 inline constexpr unsigned kUpdateQuestionMessage = 1180;
+// Posted from the hub's picture thread: the pictures asked for up to a
+// document complete are filed.
+inline constexpr unsigned kPicturesFiledMessage = DuiLib::WM_USER + 0x52;
 inline constexpr char kMessageCaption[] = "衡岚页面分析专家";
 
 // The UTF-16 path of a WM_COPYDATA message as UTF-8: up to the first NUL or
@@ -107,6 +111,10 @@ class CFerrolux : public ShadowWnd,
 
   // Makes the window "Ferrolux" from the skin and shows it centred.
   bool CreateMainWindow();
+  // Closes the window as its close button does, without asking about
+  // unsaved data, also while that question or another box of the window is
+  // up (it goes with the window): for a request to end from outside.
+  void CloseWithoutQuestion();
 
   // The page's height in CSS pixels for timer 1; tests replace it.
   using PageHeightSource = std::function<std::optional<int>()>;
@@ -121,7 +129,8 @@ class CFerrolux : public ShadowWnd,
   int StartScriptReplay();
   void StopScriptReplay();
   void OpenScriptFromAddress(const std::string& path) override;
-  // The tick of timer 1.
+  // The tick of timer 1: asks the current page for its height, unless a
+  // reading is on its way; the answer is taken as the page's height then.
   void MeasureFirstScreen();
   // The tick of timer 2.
   void OnPageTimeout();
@@ -135,6 +144,7 @@ class CFerrolux : public ShadowWnd,
   void OnReplayEnded(int code) override;
   // capture::ISnapShot.
   std::unique_ptr<image::Bitmap> GetSnapShot() override;
+  capture::SnapShotTaker PrepareSnapShot() override;
 
   // IMainWindowLink.
   platform::WindowHandle GetMainWindowHandle() const override { return GetHWND(); }
@@ -174,6 +184,9 @@ class CFerrolux : public ShadowWnd,
   int start_render() const { return clock_.start_render(); }
   bool closing() const { return closing_; }
   bool timer_running(uintptr_t id) const;
+  // Whether the work a page leaves after its document complete (its
+  // pictures, the history's thumbnail) is still to be done.
+  bool page_work_pending() const { return hub_->PicturesPending() || !pending_visits_.empty(); }
   IChartHostPart* chart_host() const { return chart_host_.get(); }
   IDataPanePart* data_pane() const { return data_pane_.get(); }
   browser::Browser* browser() const { return browser_; }
@@ -207,6 +220,8 @@ class CFerrolux : public ShadowWnd,
   void RefreshCommandStates();
 
   void OnMainWindowClose();
+  // The closing's teardown, from stopping the page to destroying the window.
+  void TearDown();
   bool AskAboutUnsavedData();
   void OnUrlEntryClicked(DuiLib::CControlUI* entry);
   void OnCopyData(const platform::CopyDataStruct* data);
@@ -216,8 +231,18 @@ class CFerrolux : public ShadowWnd,
   void ApplyCustomHeaderToCapture();
   void RefreshBrowserOptions();
   void StartPageTimers();
+  void OnPageHeight(int height);
   void KillPageTimer(uintptr_t id);
-  void MakeHistoryThumbnail(const std::string& address);
+  // Visits waiting for their page's pictures: address, title and page at
+  // its document complete.
+  struct PendingVisit {
+    std::string address;
+    std::string title;
+    std::shared_ptr<capture::PageElement2> page;
+  };
+  // The milestone pictures asked for up to a document complete are filed.
+  void OnPicturesFiled();
+  void MakeHistoryThumbnail(const PendingVisit& visit);
   void RetirePlayer();
   void BackToIdle();
   uint32_t Ticks() const;
@@ -259,16 +284,22 @@ class CFerrolux : public ShadowWnd,
   int play_state_ = kIdle;
   bool thumbnail_wanted_ = false;
   bool closing_ = false;
+  bool torn_down_ = false;
   bool chart_tabs_built_ = false;
   int show_pane_clicks_ = 0;
   int remembered_chart_height_ = -1;
   MilestoneClock clock_;
   uint32_t navigation_start_ = 0;
+  // Counts top-level navigations, so that a late height reading of an
+  // earlier page is dropped.
+  uint64_t page_number_ = 0;
+  bool height_reading_ = false;
   uintptr_t milestone_timer_ = 0;
   uintptr_t timeout_timer_ = 0;
   std::chrono::steady_clock::time_point last_page_end_;
   std::optional<uint32_t> last_accepted_address_;
   PageHeightSource page_height_;
+  std::deque<PendingVisit> pending_visits_;
   std::function<uint32_t()> ticks_;
 };
 

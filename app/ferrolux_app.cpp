@@ -16,6 +16,7 @@
 #include "app/ferrolux.h"
 #include "app/history_part.h"
 #include "app/script_pane_part.h"
+#include "app/termination_signals.h"
 #include "browser/browser.h"
 #include "capture/browser_environment.h"
 #include "capture/settings_store.h"
@@ -78,7 +79,12 @@ std::unique_ptr<browser::Browser> StartBrowser() {
   browser::LaunchSettings settings;
   std::string error;
   std::unique_ptr<browser::Browser> browser = browser::Browser::Launch(settings, &error);
-  if (browser == nullptr) std::fprintf(stderr, "Ferrolux: the browser could not be started: %s\n", error.c_str());
+  if (browser == nullptr) {
+    std::fprintf(stderr, "Ferrolux: the browser could not be started: %s\n", error.c_str());
+    return nullptr;
+  }
+  // Every address typed opens a new tab: one is kept ready.
+  browser->KeepSpareTab(true);
   return browser;
 }
 
@@ -86,6 +92,9 @@ std::unique_ptr<browser::Browser> StartBrowser() {
 // the interception) to its deletion after the loop.
 void RunMainWindow(browser::Browser* browser) {
   auto frame = std::make_unique<CFerrolux>(browser, MakeMainWindowParts());
+  // Asked to end from outside, the program closes as its window's close
+  // button closes it, without the question; nothing of it stays running.
+  TerminationSignals end_requests([&frame](int) { frame->CloseWithoutQuestion(); });
   if (frame->CreateMainWindow()) DuiLib::RunMessageLoop();
   frame.reset();
 }

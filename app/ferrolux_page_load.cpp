@@ -119,6 +119,8 @@ void CFerrolux::StartPageTimers() {
   KillPageTimer(kMilestoneTimer);
   KillPageTimer(kPageTimeoutTimer);
   clock_.Restart();
+  ++page_number_;
+  height_reading_ = false;
   if (SetTimer(kMilestoneTimer, kMilestoneTimerMs)) milestone_timer_ = kMilestoneTimer;
   navigation_start_ = Ticks();
   if (SetTimer(kPageTimeoutTimer, PageTimeoutMs(capture::GetSettingsStore().timeout))) {
@@ -145,17 +147,25 @@ void CFerrolux::MeasureFirstScreen() {
     KillPageTimer(kMilestoneTimer);
     return;
   }
-  std::optional<int> height;
   if (page_height_) {
-    height = page_height_();
-  } else if (browser::Tab* page = tab_browser_->GetTabBrowserControl(tab_browser_->GetCurrentIndex())) {
-    int width = 0;
-    int content_height = 0;
-    if (capture::GetPageContentSize(*page, &width, &content_height)) height = content_height;
+    if (std::optional<int> height = page_height_()) OnPageHeight(*height);
+    return;
   }
-  if (!height) return;
+  browser::Tab* page = tab_browser_->GetTabBrowserControl(tab_browser_->GetCurrentIndex());
+  // One reading at a time: the page answers between its own work.
+  if (page == nullptr || height_reading_) return;
+  height_reading_ = true;
+  const uint64_t reading_page = page_number_;
+  capture::RequestPageContentSize(*page, [this, reading_page](std::optional<std::pair<int, int>> size) {
+    if (reading_page != page_number_) return;  // a reading of an earlier page
+    height_reading_ = false;
+    if (size && milestone_timer_ != 0) OnPageHeight(size->second);
+  });
+}
+
+void CFerrolux::OnPageHeight(int height) {
   const int elapsed = static_cast<int>(Ticks() - navigation_start_);
-  const MilestoneClock::Marks marks = clock_.OnHeight(*height, elapsed, capture::GetSettingsStore().firstheight);
+  const MilestoneClock::Marks marks = clock_.OnHeight(height, elapsed, capture::GetSettingsStore().firstheight);
   if (marks.start_render != 0) hub_->OutputStartRender(marks.start_render);
   if (marks.first_screen != 0) hub_->OutputFirstScreen(marks.first_screen);
   if (clock_.Done()) KillPageTimer(kMilestoneTimer);
@@ -173,31 +183,43 @@ void CFerrolux::OnDocumentComplete(int tab, const std::string& address, int mill
   }
   if (!address.empty() && thumbnail_wanted_ && tab == 0) {
     thumbnail_wanted_ = false;
-    MakeHistoryThumbnail(address);
-    if (url_edit_ != nullptr) url_edit_->SetText(address);
-    SendMessage(kRefreshUrlListMessage);
+    // The thumbnail is made from the page's document-complete picture, which
+    // is filed on the hub's picture thread.
+    PendingVisit visit{address, tab_browser_ != nullptr ? tab_browser_->GetFirstTabTitle() : std::string(), nullptr};
+    if (std::shared_ptr<capture::DataItem> item = hub_->GetCurrentDataItem()) {
+      std::lock_guard guard(hub_->lock());
+      if (!item->pages.empty()) visit.page = item->pages.back();
+    }
+    pending_visits_.push_back(std::move(visit));
   }
+  hub_->WhenPicturesFiled([window = GetHWND()] { platform::PostMessage(window, kPicturesFiledMessage); });
   if (play_state_ != kScriptPlaying && data_pane_state_) data_pane_state_->HandlePaneEvent(4);
   last_page_end_ = std::chrono::steady_clock::now();
 }
 
-void CFerrolux::MakeHistoryThumbnail(const std::string& address) {
+void CFerrolux::OnPicturesFiled() {
+  // The data pane's rows show the pictures now filed.
+  if (data_pane_) data_pane_->ShowHistoryData();
+  while (!pending_visits_.empty()) {
+    const PendingVisit visit = std::move(pending_visits_.front());
+    pending_visits_.pop_front();
+    MakeHistoryThumbnail(visit);
+    if (url_edit_ != nullptr) url_edit_->SetText(visit.address);
+    SendMessage(kRefreshUrlListMessage);
+  }
+}
+
+void CFerrolux::MakeHistoryThumbnail(const PendingVisit& visit) {
   if (!history_) return;
   const std::string path = (std::filesystem::path(history_->ImageFolder()) / (capture::MakeGuidText() + ".png")).string();
-  std::shared_ptr<capture::PageElement2> page;
-  if (std::shared_ptr<capture::DataItem> item = hub_->GetCurrentDataItem()) {
-    std::lock_guard guard(hub_->lock());
-    if (!item->pages.empty()) page = item->pages.back();
-  }
-  if (page) {
+  if (visit.page) {
     image::Bitmap thumbnail;
-    if (capture::LoadScreenshotImage(thumbnail, page->screenshots, capture::kDocumentCompletePoint, kThumbnailWidth,
+    if (capture::LoadScreenshotImage(thumbnail, visit.page->screenshots, capture::kDocumentCompletePoint, kThumbnailWidth,
                                      kThumbnailHeight)) {
       image::SavePngFile(path, thumbnail);
     }
   }
-  const std::string title = tab_browser_ != nullptr ? tab_browser_->GetFirstTabTitle() : std::string();
-  history_->RecordVisit(address, title, path);
+  history_->RecordVisit(visit.address, visit.title, path);
   history_->RefreshButtons();
 }
 
@@ -285,6 +307,11 @@ void CFerrolux::ShowBrowsingButtons(bool busy) {
 
 std::unique_ptr<image::Bitmap> CFerrolux::GetSnapShot() {
   return tab_browser_ != nullptr ? tab_browser_->CaptureWholePage() : nullptr;
+}
+
+capture::SnapShotTaker CFerrolux::PrepareSnapShot() {
+  if (tab_browser_ == nullptr) return {};
+  return tab_browser_->PrepareWholePageCapture();
 }
 
 }  // namespace app

@@ -2,9 +2,12 @@
 // interception stand-in records what the window asks of the capture.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "app/ferrolux.h"
 #include "app/quiet_chart_host.h"
 #include "app/tab_control_ui.h"
+#include "app/termination_signals.h"
 #include "app/url_combo_ui.h"
 #include "capture/settings_store.h"
 #include "capture/tab_browser.h"
@@ -224,6 +228,47 @@ TEST_F(MainWindowTest, ClosingWithoutDataAsksNothing) {
   frame_->SendMessage(WM_CLOSE);
   EXPECT_TRUE(boxes.boxes().empty());
   EXPECT_TRUE(WindowGone());
+}
+
+TEST_F(MainWindowTest, ARequestToEndClosesInOrderWithoutAskingAboutUnsavedData) {
+  testing_support::MessageBoxRecorder boxes(platform::kMessageBoxResultCancel);
+  AddUnsavedItem();
+  HttpHook_Init();
+  TerminationSignals end_requests([this](int) { frame_->CloseWithoutQuestion(); });
+  handle_ = frame_->GetHWND();
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  ASSERT_TRUE(RunUntil([&] { return WindowGone(); }));
+  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_EQ(log_.calls.size(), 3u);
+  EXPECT_EQ(log_.calls[2].rfind("shut down, hub output cleared, hooking no", 0), 0u) << log_.calls[2];
+  EXPECT_EQ(hook_script::CallLog().back(), "HttpDetoursDetach");
+}
+
+TEST_F(MainWindowTest, ARequestToEndWhileTheUnsavedDataQuestionIsUpClosesTheWindowWithIt) {
+  AddUnsavedItem();
+  TerminationSignals end_requests([this](int) { frame_->CloseWithoutQuestion(); });
+  // The user has not answered yet when the terminal goes.
+  class AnsweringLate : public testing_support::MessageBoxRecorder {
+   public:
+    explicit AnsweringLate(std::function<bool()> gone)
+        : MessageBoxRecorder(platform::kMessageBoxResultCancel), gone_(std::move(gone)) {}
+    int Show(const platform::MessageBoxRequest& request) override {
+      const int answer = MessageBoxRecorder::Show(request);
+      kill(getpid(), SIGHUP);
+      closed_during_question = RunUntil(gone_);
+      return answer;
+    }
+    bool closed_during_question = false;
+
+   private:
+    std::function<bool()> gone_;
+  } boxes([this] { return WindowGone(); });
+  handle_ = frame_->GetHWND();
+  frame_->SendMessage(WM_CLOSE);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_TRUE(boxes.closed_during_question);
+  EXPECT_TRUE(WindowGone());
+  EXPECT_EQ(frame_->chart_host(), nullptr);
 }
 
 TEST_F(MainWindowTest, StopReleasesTheCaptureEvenWithoutACurrentTab) {

@@ -77,6 +77,12 @@ Browser::~Browser() {
 
 std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
                                       std::chrono::milliseconds timeout) {
+  if (std::shared_ptr<TabSession> spare = TakeSpareTab()) {
+    auto tab = std::make_unique<Tab>(spare);
+    tab->SetListener(listener);
+    MakeSpareTab();
+    return tab;
+  }
   auto deadline = std::chrono::steady_clock::now() + timeout;
   Reply created = Call("Target.createTarget", {{"url", "about:blank"}}, timeout);
   std::string target_id = StringField(created.result, "targetId");
@@ -108,7 +114,74 @@ std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
     *error = ready.error;
     return nullptr;
   }
+  MakeSpareTab();
   return tab;
+}
+
+void Browser::KeepSpareTab(bool keep) {
+  std::shared_ptr<TabSession> closed;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    keep_spare_ = keep;
+    if (!keep) closed = std::move(spare_);
+  }
+  if (closed) closed->CloseTarget();
+  MakeSpareTab();
+}
+
+std::shared_ptr<TabSession> Browser::TakeSpareTab() {
+  std::lock_guard<std::mutex> guard(routes_lock_);
+  std::shared_ptr<TabSession> spare = std::move(spare_);
+  spare_.reset();
+  // A spare whose page went (crashed, closed) is no tab to hand out.
+  if (spare && by_session_.count(spare->session_id()) == 0) return nullptr;
+  return spare;
+}
+
+void Browser::MakeSpareTab() {
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    if (!keep_spare_ || spare_on_its_way_ || spare_ || !channels_->connection->IsOpen()) return;
+    spare_on_its_way_ = true;
+  }
+  channels_->connection->Send("Target.createTarget", {{"url", "about:blank"}}, "", [this](Reply&& created) {
+    std::string target_id = StringField(created.result, "targetId");
+    std::shared_ptr<TabSession> session;
+    {
+      std::lock_guard<std::mutex> guard(routes_lock_);
+      if (!created.ok() || target_id.empty()) {
+        spare_on_its_way_ = false;
+        return;
+      }
+      // Its attachment may have come before this reply.
+      auto attached = unclaimed_.find(target_id);
+      if (attached == unclaimed_.end()) {
+        spare_target_ = target_id;
+        return;
+      }
+      session = std::move(attached->second);
+      unclaimed_.erase(attached);
+    }
+    StartSpareTab(std::move(session));
+  });
+}
+
+void Browser::StartSpareTab(std::shared_ptr<TabSession> session) {
+  session->Resume();
+  // Ready once its page agent answers, as OpenTab waits for it.
+  session->Send("Page.enable", {}, [this, session](Reply&& ready) {
+    bool close = false;
+    {
+      std::lock_guard<std::mutex> guard(routes_lock_);
+      spare_on_its_way_ = false;
+      if (ready.ok() && keep_spare_ && !spare_) {
+        spare_ = session;
+      } else {
+        close = true;
+      }
+    }
+    if (close) session->CloseTarget();
+  });
 }
 
 bool Browser::SetRequestOptions(const RequestOptions& options) {
@@ -218,6 +291,19 @@ void Browser::OnAttached(const nlohmann::json& params) {
     if (!opener) unclaimed_[target_id] = session;
   }
   if (!opener) {
+    std::shared_ptr<TabSession> spare;
+    {
+      std::lock_guard<std::mutex> guard(routes_lock_);
+      if (!spare_target_.empty() && spare_target_ == target_id) {
+        spare_target_.clear();
+        spare = std::move(unclaimed_[target_id]);
+        unclaimed_.erase(target_id);
+      }
+    }
+    if (spare) {
+      StartSpareTab(std::move(spare));
+      return;
+    }
     unclaimed_arrived_.notify_all();
     return;
   }

@@ -4,7 +4,8 @@
 // session and arrives paused, so that nothing of a page, a window opened by a
 // page included, runs before its owner has seen it. Downloads are refused.
 //
-// Threads: Launch, OpenTab and the destructor on the main loop's thread;
+// Threads: Launch, OpenTab, KeepSpareTab and the destructor on the main
+// loop's thread;
 // SetNetworkListener and Call on any. Page events come on the GLib main loop
 // (see TabListener), network events on a delivery thread (NetworkListener).
 // A browser that dies or stops answering ends every waiting call with an
@@ -56,6 +57,12 @@ class Browser {
   std::unique_ptr<Tab> OpenTab(TabListener* listener, std::string* error,
                                std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
 
+  // Keeps one blank tab made ahead, attached and running, that the next
+  // OpenTab hands out at once, making the next one ahead in turn, so that a
+  // new tab does not wait for Chromium to make its page and renderer. false
+  // closes the tab kept. Main loop's thread.
+  void KeepSpareTab(bool keep);
+
   // The one receiver of network events; null stops the delivery. Returns once
   // the previous listener is no longer called.
   void SetNetworkListener(NetworkListener* listener);
@@ -94,6 +101,13 @@ class Browser {
   void OnClosed(const std::string& reason);
   void ForgetHiddenPage(const std::string& target_id);
   std::shared_ptr<TabSession> SessionForTarget(const std::string& target_id);
+  // Starts making a spare tab when one is wanted and none is there or on
+  // its way. Any thread; routes_lock_ not held.
+  void MakeSpareTab();
+  // The spare's target has been made and attached: let it run. Reader thread.
+  void StartSpareTab(std::shared_ptr<TabSession> session);
+  // The ready spare, taken; null without one. Main loop's thread.
+  std::shared_ptr<TabSession> TakeSpareTab();
 
   std::unique_ptr<ChromiumProcess> process_;
   std::unique_ptr<BrowserChannels> channels_;
@@ -101,7 +115,7 @@ class Browser {
   std::string product_;
   std::string user_agent_;
 
-  std::mutex routes_lock_;  // guards the maps, hidden_pages_ and request_options_
+  std::mutex routes_lock_;  // guards the maps, hidden_pages_, request_options_ and the spare
   RequestOptions request_options_;
   std::condition_variable unclaimed_arrived_;
   std::map<std::string, std::shared_ptr<TabSession>> by_session_;
@@ -111,6 +125,11 @@ class Browser {
   // Targets of CallOnHiddenPage, until the browser reports them destroyed:
   // their attachment is the caller's, not a tab's.
   std::set<std::string> hidden_pages_;
+  // The spare tab (KeepSpareTab), also guarded by routes_lock_.
+  bool keep_spare_ = false;
+  bool spare_on_its_way_ = false;
+  std::string spare_target_;  // made, waiting to be attached
+  std::shared_ptr<TabSession> spare_;  // ready
 };
 
 }  // namespace browser

@@ -24,16 +24,23 @@ std::string ExceptionText(const nlohmann::json& details) {
 
 Tab::Tab(std::shared_ptr<TabSession> session) : session_(std::move(session)) { session_->Attach(this, nullptr); }
 
+Tab::Tab(std::shared_ptr<TabSession> session, CallsOnly) : session_(std::move(session)), owner_(false) {}
+
 Tab::~Tab() {
+  if (!owner_) return;
   session_->Detach();
   session_->CloseTarget();
 }
+
+std::shared_ptr<Tab> Tab::ShareForCalls() const { return std::shared_ptr<Tab>(new Tab(session_, CallsOnly{})); }
 
 const std::string& Tab::id() const { return session_->target_id(); }
 
 std::string Tab::url() const { return session_->url(); }
 
-void Tab::SetListener(TabListener* listener) { session_->SetListener(listener); }
+void Tab::SetListener(TabListener* listener) {
+  if (owner_) session_->SetListener(listener);
+}
 
 bool Tab::Navigate(const std::string& url) {
   if (!session_->IsOpen()) return false;
@@ -48,6 +55,19 @@ bool Tab::Navigate(const std::string& url) {
     }
   });
   return true;
+}
+
+void Tab::CallAsync(const std::string& method, nlohmann::json params, std::function<void(Reply&&)> on_reply) {
+  std::weak_ptr<TabSession> weak = session_;
+  auto handler = std::make_shared<std::function<void(Reply&&)>>(std::move(on_reply));
+  session_->Send(method, std::move(params), [weak, handler](Reply&& reply) {
+    auto session = weak.lock();
+    if (!session) return;
+    auto answer = std::make_shared<Reply>(std::move(reply));
+    session->PostToMainLoop([session, handler, answer] {
+      if (session->handle() != nullptr) (*handler)(std::move(*answer));
+    });
+  });
 }
 
 Reply Tab::Stop(std::chrono::milliseconds timeout) { return session_->Call("Page.stopLoading", {}, timeout); }

@@ -9,6 +9,7 @@
 // main loop, network events to the browser's NetworkListener.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -67,6 +68,11 @@ class Tab {
   ~Tab();
   Tab(const Tab&) = delete;
   Tab& operator=(const Tab&) = delete;
+
+  // Another handle on this page for calls from any thread, which may
+  // outlive this one: its calls fail (never hang) once the page is closed.
+  // It hears no events, and destroying it leaves the page open.
+  std::shared_ptr<Tab> ShareForCalls() const;
 
   // The target id; also the id of the top frame.
   const std::string& id() const;
@@ -133,17 +139,27 @@ class Tab {
   // that only the main loop can answer). Commands keep their order.
   void Send(const std::string& method, nlohmann::json params);
 
+  // Sends a protocol command and returns at once; on_reply runs with its
+  // reply on the main loop, in order with the tab's events, only while the
+  // tab is still open then. For reads the main loop must not wait for.
+  void CallAsync(const std::string& method, nlohmann::json params, std::function<void(Reply&&)> on_reply);
+
   // Any protocol command on this tab's session.
   Reply Call(const std::string& method, nlohmann::json params,
              std::chrono::milliseconds timeout = kDefaultTimeout);
 
  private:
+  struct CallsOnly {};
+  Tab(std::shared_ptr<TabSession> session, CallsOnly);
+
   std::optional<nlohmann::json> PrepareFunctionCall(const std::string& frame_id,
                                                     const std::string& function_declaration,
                                                     const nlohmann::json& arguments,
                                                     std::optional<int> backend_node_id,
                                                     std::chrono::milliseconds timeout, bool* retry, std::string* error);
   std::shared_ptr<TabSession> session_;
+  // Whether this handle owns the page: hears its events and closes it.
+  bool owner_ = true;
 };
 
 }  // namespace browser

@@ -22,7 +22,9 @@ uint32_t CDUIActiveXCtrl::AmbientDownloadControl() const {
   return value;
 }
 
-void CDUIActiveXCtrl::ApplyFlagsTo(browser::Tab& tab) const {
+void CDUIActiveXCtrl::ApplyFlagsTo(browser::Tab& tab) {
+  if (run_scripts_ && !scripts_switched_off_) return;
+  scripts_switched_off_ = true;
   // Waits for the answer: the page's renderer must hold the setting before
   // the navigation is let go, which the browser process does on its own.
   tab.Call("Emulation.setScriptExecutionDisabled", {{"value", !run_scripts_}}, kApplyTimeout);

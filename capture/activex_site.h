@@ -52,8 +52,10 @@ class CDUIActiveXCtrl : public browser::TabListener, public std::enable_shared_f
   // Images, videos and background sounds always; a "no" bit for each
   // flag that is off.
   uint32_t AmbientDownloadControl() const;
-  // Makes the page's next documents follow the flags.
-  void ApplyFlagsTo(browser::Tab& tab) const;
+  // Makes the page's next documents follow the flags. A page whose scripts
+  // were never switched off runs them already: it is not asked again, so a
+  // new tab and its navigations do not wait for its renderer.
+  void ApplyFlagsTo(browser::Tab& tab);
 
   bool focused() const { return focused_; }
   void SetFocused(bool focused) { focused_ = focused; }
@@ -76,6 +78,8 @@ class CDUIActiveXCtrl : public browser::TabListener, public std::enable_shared_f
   bool download_activex_ = false;
   bool run_activex_ = false;
   bool focused_ = false;
+  // Whether this page has ever been told to run no scripts.
+  bool scripts_switched_off_ = false;
 };
 
 // How the site answers a page's dialog: through the program's message box.

@@ -18,11 +18,26 @@
 // box or running any nested main loop, whose page events start and release
 // the capture; nor while drawing a whole-page picture, which takes seconds.
 //
-// Ownership: owns the strategy and the items (shared with whoever holds
-// them); borrows the three outputs.
+// Milestone pictures: when the snapshot source can take its picture on
+// another thread (ISnapShot::PrepareSnapShot), the milestone's time is
+// stored at once and its picture is taken, written and filed on the hub's
+// picture thread, one milestone after another in the order they came, so
+// that the window thread never waits for a page to be drawn. The chart
+// output then hears every event in its order, a milestone's only once its
+// picture is filed (events behind a picture on its way wait with it).
+// Otherwise the picture is taken at once, before the lock is taken.
+//
+// Ownership: owns the strategy, the items (shared with whoever holds
+// them) and the picture thread, which it ends when it goes; borrows the
+// three outputs.
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "capture/data_item.h"
@@ -87,6 +102,13 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   // filing must not wait for it).
   void CaptureMilestoneScreenshot(int kind);
 
+  // Runs done once every milestone picture asked for so far is filed and
+  // the chart events behind it are delivered: at once (on this thread) when
+  // none is on its way, else on the picture thread.
+  void WhenPicturesFiled(std::function<void()> done);
+  // Whether milestone pictures are on their way.
+  bool PicturesPending() const;
+
   // Brings the page's result record up to date with its elements when it has
   // new data: milestone times, address, one detail per element record.
   void FillPageResult(PageElement2& page);
@@ -98,7 +120,10 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   void set_current_index(int index) { current_index_ = index; }
   void set_shown_index(int index) { shown_index_ = index; }
   IPlayStateDeal* strategy() const { return strategy_.get(); }
-  IOutputBrowserInfo* chart_output() const { return chart_output_; }
+  // The chart output as the strategies feed it: through the hub, which
+  // keeps events behind milestone pictures on their way; null when none is
+  // wired.
+  IOutputBrowserInfo* chart_output() const;
   IUpdataHistoryDataShow* data_list_output() const { return data_list_output_; }
   ICompletionListener* completion_listener() const { return completion_listener_; }
   // The never-set shared pointer that StorePageResult resets.
@@ -111,10 +136,29 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   // CaptureMilestoneScreenshot.
   template <typename Handle>
   int WithMilestonePicture(int kind, int milliseconds, Handle handle);
-  // The whole-page picture a milestone of the current page at that time
-  // needs; none without a page or a source, or when the milestone will share
-  // the picture of the one before it.
-  std::unique_ptr<image::Bitmap> TakeMilestonePicture(int kind, int milliseconds);
+  // Prepares (or, from a source that cannot wait, takes) the whole-page
+  // picture a milestone of the current page at that time needs; nothing
+  // without a page or a source, or when the milestone will share the
+  // picture of the one before it.
+  std::pair<SnapShotTaker, std::unique_ptr<image::Bitmap>> PrepareMilestonePicture(int kind, int milliseconds);
+
+  class ChartRelay;
+  struct PictureJob;
+  // One thing for the chart output, in order: an event, a picture job to
+  // wait for, or a call once what is before it is done.
+  struct RelayStep {
+    std::function<void(IOutputBrowserInfo&)> event;
+    std::shared_ptr<PictureJob> job;
+    std::function<void()> when_done;
+  };
+  // Lock held. Delivers at once what need not wait.
+  void QueueStep(RelayStep step);
+  void DrainSteps();
+  void QueuePictureJob(std::shared_ptr<PictureJob> job);
+  void RunPictureThread();
+  // Takes the job's picture, writes it and files it into its page, or files
+  // the entry it shares; no lock of the hub held.
+  static void FilePicture(PictureJob& job);
 
   mutable std::recursive_mutex mutex_;
   IOutputBrowserInfo* chart_output_ = nullptr;
@@ -127,6 +171,16 @@ class DataControlCenter : public IOutputBrowserInfo, public IDataListener, publi
   int shown_index_ = -1;
   std::vector<std::shared_ptr<DataItem>> items_;
   std::unique_ptr<image::Bitmap> offered_picture_;  // during one milestone call
+  SnapShotTaker offered_taker_;                     // during one milestone call
+
+  std::unique_ptr<ChartRelay> relay_;
+  std::deque<RelayStep> steps_;  // under the hub's lock
+
+  std::mutex jobs_lock_;  // guards the three below; taken after the hub's lock
+  std::condition_variable jobs_ready_;
+  std::deque<std::shared_ptr<PictureJob>> jobs_;
+  bool stopping_ = false;
+  std::thread picture_thread_;  // started with the first job
 };
 
 }  // namespace capture

@@ -4,6 +4,7 @@
 // outlive its wiring.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "outside/hook/http_hook_element.h"
@@ -37,12 +38,18 @@ class IDataListener {
   virtual void OnPageResult(const void* result) = 0;
 };
 
+// Takes a whole-page picture on any thread; null when there is none.
+using SnapShotTaker = std::function<std::unique_ptr<image::Bitmap>()>;
+
 // The whole page in the current browser tab; null when there is none. The
 // caller owns the picture.
 class ISnapShot {
  public:
   virtual ~ISnapShot() = default;
   virtual std::unique_ptr<image::Bitmap> GetSnapShot() = 0;
+  // The picture of the current tab, to be taken on the hub's picture thread
+  // right away; empty when this source takes pictures only at once.
+  virtual SnapShotTaker PrepareSnapShot() { return {}; }
 };
 
 // Rebuilds the data pane's list from the hub's items.

@@ -144,4 +144,48 @@ bool GetPageContentSize(browser::Tab& tab, int* width, int* height) {
   return MeasureDocument(Field(snapshot.result, "root"), tab.id(), body_size, width, height);
 }
 
+namespace {
+
+// The body's scroll size, or "frames" when the page is measured by its
+// frames' documents (see MeasureDocument), or null without a body.
+constexpr char kBodySizeExpression[] = R"JS((() => {
+  const body = document.body;
+  if (!body) return null;
+  if (body.tagName === 'FRAMESET') return 'frames';
+  const inside = body.getElementsByTagName('*');
+  let frames = 0, others = 0;
+  for (const element of inside) {
+    if (element.tagName === 'IFRAME') ++frames;
+    else if (element.tagName !== 'SCRIPT') { ++others; break; }
+  }
+  if (frames === 1 && others === 0) return 'frames';
+  if (body.tagName !== 'BODY') return null;
+  return [body.scrollWidth, body.scrollHeight];
+})())JS";
+
+}  // namespace
+
+void RequestPageContentSize(browser::Tab& tab, ContentSizeReply done) {
+  nlohmann::json params = {{"expression", kBodySizeExpression}, {"returnByValue", true}, {"silent", true}};
+  tab.CallAsync("Runtime.evaluate", std::move(params), [&tab, done = std::move(done)](browser::Reply&& reply) {
+    const Json& value = Field(Field(reply.result, "result"), "value");
+    if (reply.ok() && !reply.result.contains("exceptionDetails") && value.is_array() && value.size() == 2 &&
+        value[0].is_number() && value[1].is_number()) {
+      done(std::make_pair(value[0].get<int>(), value[1].get<int>()));
+      return;
+    }
+    if (reply.ok() && !reply.result.contains("exceptionDetails") && value.is_null()) {
+      done(std::nullopt);
+      return;
+    }
+    // Frames, or a page whose own scripts may not run: the snapshot tells.
+    int width = 0, height = 0;
+    if (GetPageContentSize(tab, &width, &height)) {
+      done(std::make_pair(width, height));
+    } else {
+      done(std::nullopt);
+    }
+  });
+}
+
 }  // namespace capture

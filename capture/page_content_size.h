@@ -5,11 +5,12 @@
 // nothing but scripts beside it by that frame's document, any other page by
 // its body's scroll size.
 //
-// Window thread (it waits for the browser); false when the page cannot be
+// Window thread (GetPageContentSize waits for the browser); false when the page cannot be
 // measured, the outputs then 0 or partly summed.
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace browser {
@@ -28,5 +29,14 @@ bool MeasureDocument(const nlohmann::json& document, const std::string& frame_id
 
 // The page in tab, read in one DOM snapshot.
 bool GetPageContentSize(browser::Tab& tab, int* width, int* height);
+
+// The content size of the page in tab as GetPageContentSize gives it, without
+// the main loop waiting: a page whose body is a plain BODY is measured by one
+// small evaluation in the page; a frameset page, or a body holding a lone
+// IFRAME, by the DOM snapshot once the evaluation has told so. done runs on
+// the main loop with the size, or with nothing when the page cannot be
+// measured; not at all when the tab has gone by then.
+using ContentSizeReply = std::function<void(std::optional<std::pair<int, int>> size)>;
+void RequestPageContentSize(browser::Tab& tab, ContentSizeReply done);
 
 }  // namespace capture

@@ -1,6 +1,7 @@
 #include "capture/tab_browser.h"
 
 #include "browser/browser.h"
+#include "browser/tab.h"
 #include "capture/browser_options.h"
 #include "capture/tab_title_item.h"
 #include "capture/web_browser.h"
@@ -9,6 +10,8 @@
 
 namespace capture {
 namespace {
+
+constexpr std::chrono::seconds kLaterPictureTimeout{8};
 
 // Takes away the mouse from a control and everything inside it, children
 // before their container.
@@ -146,6 +149,17 @@ std::unique_ptr<image::Bitmap> TabBrowser::CaptureWholePage() {
   browser::Tab* page = control != nullptr ? control->GetHostedPage() : nullptr;
   if (page == nullptr) return nullptr;
   return CapturePageBitmap(*page, control->GetViewportSize());
+}
+
+std::function<std::unique_ptr<image::Bitmap>()> TabBrowser::PrepareWholePageCapture() {
+  WebBrowser* control = GetTabWebBrowser(GetCurrentIndex());
+  browser::Tab* page = control != nullptr ? control->GetHostedPage() : nullptr;
+  if (page == nullptr) return [] { return std::unique_ptr<image::Bitmap>(); };
+  // A page the browser does not draw (one in a tab no longer in front)
+  // gives no picture rather than holding up the milestones behind it.
+  return [shared = page->ShareForCalls(), shown = control->GetViewportSize()] {
+    return CapturePageBitmap(*shared, shown, kLaterPictureTimeout);
+  };
 }
 
 bool TabBrowser::DispatchReplayAction(script_manager::CAction* action) {

@@ -76,6 +76,9 @@ class TabBrowser : public TabControl, public IReplayTabBrowser {
   bool AreTabWindowsEnabled() const { return tab_windows_enabled_; }
   // The whole current page; null without one, or see CapturePageBitmap.
   std::unique_ptr<image::Bitmap> CaptureWholePage();
+  // The same picture of the page current now, to be taken later on any
+  // thread; it gives null once that page is closed. Never empty.
+  std::function<std::unique_ptr<image::Bitmap>()> PrepareWholePageCapture();
 
   // IReplayTabBrowser.
   void SetReplayPlayer(IReplayPlayer* player) override { player_ = player; }

@@ -41,7 +41,8 @@ bool IsBlankPicture(const image::Bitmap& picture) {
   return true;
 }
 
-std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size) {
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size,
+                                                 std::chrono::milliseconds picture_timeout) {
   int width = 0;
   int height = 0;
   if (!GetPageContentSize(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
@@ -49,7 +50,8 @@ std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE
   SetLayoutSize(tab, width, height);
   std::string error;
   const std::optional<std::string> png =
-      tab.CapturePicture(browser::PageArea{0, 0, static_cast<double>(width), static_cast<double>(height)}, &error);
+      tab.CapturePicture(browser::PageArea{0, 0, static_cast<double>(width), static_cast<double>(height)}, &error,
+                        picture_timeout);
   SetLayoutSize(tab, shown_size.cx, shown_size.cy);
   SetTransparentBackground(tab, false);
   if (!png) return nullptr;

@@ -15,6 +15,7 @@
 //
 // Main loop's thread; waits for the browser at most its time-out.
 
+#include <chrono>
 #include <memory>
 
 #include "kit/ui_types.h"
@@ -29,7 +30,9 @@ namespace capture {
 // RGB pixels; null when the page cannot be measured or drawn, is too large
 // for a picture, or nothing of it was drawn.
 // shown_size: the size the page is shown at (zero: the browser's own).
-std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size);
+// picture_timeout: how long the browser may take to draw the picture.
+std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE shown_size,
+                                                 std::chrono::milliseconds picture_timeout = std::chrono::seconds(30));
 
 // Whether a picture of width x height may be made at all.
 bool FitsInPicture(int width, int height);

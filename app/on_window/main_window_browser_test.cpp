@@ -3,13 +3,17 @@
 // into the address box loads in a tab, every request of the page is filed
 // once, the milestones are timed in order; a page that never finishes ends
 // at the time-out; a header set in the header dialog goes with the next
-// page only.
+// page only; a pop-up follows the browser restrictions; a second address
+// while a page loads takes over; a script opened from the address box
+// replays its pages into one script item.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -22,6 +26,7 @@
 #include "app/dialog_commands.h"
 #include "app/ferrolux_app.h"
 #include "browser/testing/browser_fixture.h"
+#include "capture/screenshot_list.h"
 #include "capture/settings_store.h"
 #include "capture/tab_browser.h"
 #include "capture/web_browser.h"
@@ -42,6 +47,12 @@ class TestFerrolux : public CFerrolux {
  public:
   using CFerrolux::CFerrolux;
   DuiLib::CPaintManagerUI& manager() { return m_PaintManager; }
+  // Windows the pages asked for by themselves, and whether each was vetoed.
+  void OnBeforeNewTab(bool opened_by_request, const std::string& address, bool* veto) override {
+    CFerrolux::OnBeforeNewTab(opened_by_request, address, veto);
+    if (!opened_by_request) windows_asked_for.push_back(veto != nullptr && *veto);
+  }
+  std::vector<bool> windows_asked_for;
   DuiLib::POINT ScreenCenterOf(std::string_view name) {
     const DuiLib::RECT& rc = m_PaintManager.FindControl(name)->GetPos();
     return ClientToScreen(DuiLib::POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
@@ -91,6 +102,15 @@ class MainWindowInBrowser : public browser_testing::SharedBrowserTest {
     kit_screen::Settle();
   }
 
+  size_t ItemCount() {
+    std::lock_guard guard(frame_->hub().lock());
+    return frame_->hub().items().size();
+  }
+  std::shared_ptr<capture::DataItem> Item(size_t index) {
+    std::lock_guard guard(frame_->hub().lock());
+    auto& items = frame_->hub().items();
+    return index < items.size() ? items[index] : nullptr;
+  }
   std::shared_ptr<capture::PageElement2> OnlyPage() {
     std::lock_guard guard(frame_->hub().lock());
     auto& items = frame_->hub().items();
@@ -133,9 +153,21 @@ TEST_F(MainWindowInBrowser, ATypedAddressLoadsInATabWithEveryRequestFiledOnceAnd
   kit_screen::Xdotool({"key", "Return"});
 
   std::shared_ptr<capture::PageElement2> page;
+  // Loaded, and the server has written down every request the page filed
+  // (it does so once it has answered, which may be after the page is
+  // complete: the browser asks for the site's icon about then).
+  auto served_all_filed = [&] {
+    std::set<std::string> served;
+    for (const auto& seen : server_.Requests()) served.insert(server_.Url(seen.path));
+    for (const auto& [url, times] : FiledAddresses(*page)) {
+      if (served.count(url) == 0) return false;
+    }
+    return true;
+  };
   ASSERT_TRUE(RunMainLoopUntil([&] {
     page = OnlyPage();
-    return page != nullptr && frame_->play_state() == kIdle && FiledAddresses(*page).size() >= kResourceCount + 1;
+    return page != nullptr && frame_->play_state() == kIdle && FiledAddresses(*page).size() >= kResourceCount + 1 &&
+           served_all_filed();
   })) << "state " << frame_->play_state();
 
   // The page shows in its tab.
@@ -256,6 +288,173 @@ TEST_F(MainWindowInBrowser, AHeaderSetInItsDialogGoesWithTheNextPageOnlyAndNotWi
   EXPECT_EQ(sent["/next"], std::vector<std::string>{"next"});
   EXPECT_EQ(sent["/later"], std::vector<std::string>{""});
   EXPECT_EQ(frame_->custom_header().GetApplyIndex(), 0);
+}
+
+// A response the server holds back until the test lets it go; shared with
+// the server's thread, which may outlive the test's body.
+struct HeldResponse {
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  std::atomic<bool> asked{false};
+
+  void Wait() {
+    asked = true;
+    std::unique_lock held(lock);
+    released.wait_for(held, browser_testing::kPatience, [&] { return release; });
+  }
+  void Release() {
+    {
+      std::lock_guard held(lock);
+      release = true;
+    }
+    released.notify_all();
+  }
+};
+
+TEST_F(MainWindowInBrowser, APopUpIsRefusedOrAllowedAsTheBrowserRestrictionsSay) {
+  server_.Page("/opener", "<!DOCTYPE html><html><body>opener<script>window.open('/popup')</script></body></html>");
+  server_.Page("/popup", "<!DOCTYPE html><html><body>popup</body></html>");
+  server_.Start();
+  const int setting = capture::GetSettingsStore().popupwindow;
+  for (int allowed : {0, 1}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    capture::GetSettingsStore().SetPopupWindow(allowed);
+    frame_->windows_asked_for.clear();
+    const size_t items_before = ItemCount();
+    frame_->NavigateToUrl(server_.Url("/opener"));
+    capture::TabBrowser* tabs = frame_->tab_browser();
+    if (allowed) {
+      // The pop-up's tab navigates, and its navigation makes an item.
+      ASSERT_TRUE(RunMainLoopUntil([&] {
+        std::shared_ptr<capture::DataItem> last = Item(items_before + 1);
+        return tabs->GetTabCount() == 2 && last != nullptr && frame_->play_state() == kIdle;
+      })) << tabs->GetTabCount() << " tabs, " << ItemCount() - items_before << " new items";
+      EXPECT_EQ(Item(items_before)->title, server_.Url("/opener"));
+      EXPECT_EQ(Item(items_before + 1)->title, server_.Url("/popup"));
+      EXPECT_EQ(frame_->windows_asked_for, std::vector<bool>{false});
+    } else {
+      ASSERT_TRUE(RunMainLoopUntil([&] { return !frame_->windows_asked_for.empty() && frame_->play_state() == kIdle; }));
+      kit_screen::Settle();
+      EXPECT_EQ(frame_->windows_asked_for, std::vector<bool>{true});
+      EXPECT_EQ(tabs->GetTabCount(), 1);
+      EXPECT_EQ(ItemCount(), items_before + 1);
+      EXPECT_EQ(server_.CountRequests("/popup"), 0);
+    }
+  }
+  capture::GetSettingsStore().SetPopupWindow(setting);
+}
+
+TEST_F(MainWindowInBrowser, ASecondAddressWhileAPageLoadsReplacesItsTabAndGetsAnItemOfItsOwn) {
+  auto held = std::make_shared<HeldResponse>();
+  server_.Page("/slow", "<!DOCTYPE html><html><body>slow<script src='/held.js'></script></body></html>");
+  server_.http().Get("/held.js", [held](const httplib::Request&, httplib::Response& res) {
+    held->Wait();
+    res.set_content("", "application/javascript");
+  });
+  server_.Page("/fast",
+               "<!DOCTYPE html><html><head><link rel='stylesheet' href='/fast.css'></head>"
+               "<body style='margin:0'><div style='height:1400px'>fast</div></body></html>");
+  server_.http().Get("/fast.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("div{background:#1565C0}", "text/css");
+  });
+  server_.Start();
+  const std::string slow = server_.Url("/slow"), fast = server_.Url("/fast");
+
+  frame_->NavigateToUrl(slow);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return held->asked.load(); }));
+  ASSERT_EQ(frame_->play_state(), kBrowsing);
+  frame_->NavigateToUrl(fast);
+  EXPECT_EQ(frame_->play_state(), kBrowsing);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return frame_->play_state() == kIdle && !frame_->page_work_pending(); }));
+
+  // One tab, showing the second page.
+  capture::TabBrowser* tabs = frame_->tab_browser();
+  ASSERT_EQ(tabs->GetTabCount(), 1);
+  ASSERT_NE(tabs->GetTabBrowserControl(0), nullptr);
+  EXPECT_EQ(tabs->GetTabBrowserControl(0)->url(), fast);
+  // The first page keeps its item, never completed; the second has its own,
+  // with its own requests only and its milestones in order.
+  ASSERT_EQ(ItemCount(), 2u);
+  std::shared_ptr<capture::DataItem> first = Item(0), second = Item(1);
+  std::lock_guard guard(frame_->hub().lock());
+  EXPECT_EQ(first->title, slow);
+  ASSERT_EQ(first->pages.size(), 1u);
+  EXPECT_EQ(first->pages[0]->document_complete, 0);
+  EXPECT_EQ(second->title, fast);
+  ASSERT_EQ(second->pages.size(), 1u);
+  const capture::PageElement2& page = *second->pages[0];
+  EXPECT_EQ(page.url, fast);
+  EXPECT_GT(page.start_render, 0);
+  EXPECT_LE(page.start_render, page.first_screen);
+  EXPECT_LE(page.first_screen, page.document_complete);
+  std::multiset<std::string> filed;
+  for (const auto& element : page.elements) filed.insert(element->record().url);
+  EXPECT_EQ(filed.count(fast), 1u);
+  EXPECT_EQ(filed.count(server_.Url("/fast.css")), 1u);
+  EXPECT_EQ(filed.count(server_.Url("/held.js")), 0u);
+  EXPECT_EQ(filed.count(slow), 0u);
+  // Its pictures were taken, the last one at document complete.
+  ASSERT_FALSE(page.screenshots.Entries().empty());
+  EXPECT_EQ(page.screenshots.Entries().back().kind, capture::kDocumentCompletePoint);
+  held->Release();
+}
+
+TEST_F(MainWindowInBrowser, AScriptOpenedFromTheAddressBoxReplaysItsPagesIntoOneScriptItem) {
+  server_.Page("/first",
+               "<!DOCTYPE html><html><head><link rel='stylesheet' href='/first.css'></head>"
+               "<body><a id='next' href='/second'>next</a></body></html>");
+  server_.http().Get("/first.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("a{color:#2E7D32}", "text/css");
+  });
+  server_.Page("/second", "<!DOCTYPE html><html><body>second<script src='/second.js'></script></body></html>");
+  server_.http().Get("/second.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("window.second = 1;", "application/javascript");
+  });
+  server_.Start();
+  const std::string top = "<locator><window>0</window><frame>T(FRAME[0])</frame>";
+  auto action = [](const std::string& type, int group, const std::string& inside) {
+    return "<action type=\"" + type + "\"><group_id>" + std::to_string(group) + "</group_id>" + inside +
+           "<wait_time>0</wait_time></action>";
+  };
+  const std::string page_load = top + "</locator><timeout>60000</timeout>";
+  const std::filesystem::path script = std::filesystem::path(std::getenv("HOME")) / "Two Pages.ksx";
+  std::ofstream(script) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><transaction><steps>"
+                           "<step><id>s1</id><name>两页</name><actions>" +
+                               action("Navigate", 1, "<url>" + server_.Url("/first") + "</url>") +
+                               action("PageLoad", 2, page_load) +
+                               action("Click", 3, top + "<doms><dom type=\"ID\">I(next)</dom></doms></locator>") +
+                               action("PageLoad", 4, page_load) + "</actions></step></steps></transaction>";
+
+  frame_->NavigateToUrl("script://" + script.string());
+  ASSERT_NE(frame_->script_manager().GetScriptDocument(), nullptr) << "the script did not open";
+  const size_t items_before = ItemCount();
+  ASSERT_EQ(frame_->StartScriptReplay(), 1);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return frame_->play_state() == kIdle && !frame_->page_work_pending(); }));
+
+  ASSERT_EQ(ItemCount(), items_before + 1);
+  std::shared_ptr<capture::DataItem> item = Item(items_before);
+  std::lock_guard guard(frame_->hub().lock());
+  EXPECT_EQ(item->data_type, capture::kScriptData);
+  ASSERT_EQ(item->pages.size(), 2u);
+  const struct {
+    std::string address;
+    std::string resource;
+  } expected[] = {{server_.Url("/first"), server_.Url("/first.css")},
+                  {server_.Url("/second"), server_.Url("/second.js")}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].address);
+    const capture::PageElement2& page = *item->pages[i];
+    EXPECT_EQ(page.url, expected[i].address);
+    EXPECT_GT(page.document_complete, 0);
+    EXPECT_LE(page.start_render, page.first_screen);
+    EXPECT_LE(page.first_screen, page.document_complete);
+    std::multiset<std::string> filed;
+    for (const auto& element : page.elements) filed.insert(element->record().url);
+    EXPECT_EQ(filed.count(expected[i].address), 1u);
+    EXPECT_EQ(filed.count(expected[i].resource), 1u);
+    EXPECT_EQ(filed.count(expected[1 - i].resource), 0u);
+  }
 }
 
 }  // namespace

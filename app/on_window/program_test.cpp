@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +149,24 @@ TEST_F(FerroluxProgram, RunsOnceTakesOnlyItsOwnMessagesAndLeavesNothingBehindWhe
   EXPECT_EQ(closed.exit_code, 0) << closed.errors;
   for (pid_t child : children) {
     EXPECT_TRUE(PollUntil([&] { return !Running(child); }, 30s)) << "process " << child << " still runs";
+  }
+}
+
+TEST_F(FerroluxProgram, ARequestToEndClosesTheProgramAndEverythingItStarted) {
+  // The session ending, Ctrl+C in its terminal, the terminal closed.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::unique_ptr<testing_support::ChildProcess> program = Start();
+    const std::vector<pid_t> children = ChildrenOf(program->pid());
+    ASSERT_FALSE(children.empty()) << "no browser process";
+    ASSERT_EQ(kill(program->pid(), signal), 0);
+    const testing_support::ChildExit ended = program->Wait();
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.exit_code, 0) << ended.errors;
+    EXPECT_TRUE(PollUntil([] { return MainWindow() == 0; }, 30s));
+    for (pid_t child : children) {
+      EXPECT_TRUE(PollUntil([&] { return !Running(child); }, 30s)) << "process " << child << " still runs";
+    }
   }
 }
 
