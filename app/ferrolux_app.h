@@ -5,7 +5,10 @@
 // layer with the interception attached to it before the first tab, the
 // main window made from the skin, the message loop, and after it the
 // teardown: the browser is closed only after the interception has been
-// detached (when the window closed), then the crash handler goes.
+// detached (when the window closed), then the crash handler goes. A
+// request to end from outside (SIGTERM, SIGINT, SIGHUP) closes the window
+// as its close button does, without the unsaved-data question, and the
+// teardown runs as after any close.
 //
 // Main thread (the window thread) only.
 
