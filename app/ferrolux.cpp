@@ -42,6 +42,8 @@ const std::pair<const char*, int> kCommandButtons[] = {
     {"ClearCoockieToolBtn", 40012}, {"ModifyHeaderToolBtn", 40017}, {"RecordToolBtn", 40008},
 };
 constexpr int kFilterCommand = 40022;
+constexpr char kCacheBoxButton[] = "cacheboxlistbtn";
+constexpr char kCacheBoxMenu[] = "CacheBoxMenu.xml";
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -384,17 +386,19 @@ bool CFerrolux::HandleClick(const std::string& name) {
     }
     for (const auto& [button, menu] : kMenuButtons) {
       if (name == button) {
-        ShowMenuBelow(name, menu);
+        ShowMenuBelow(m_PaintManager.FindControl(name), menu);
         return true;
       }
     }
-    return false;
+    if (name != kCacheBoxButton) return false;
+    // The cache box's menu hangs below the whole box, not below its arrow.
+    DuiLib::CControlUI* button = m_PaintManager.FindControl(name);
+    ShowMenuBelow(button != nullptr ? button->GetParent() : nullptr, kCacheBoxMenu);
   }
   return true;
 }
 
-void CFerrolux::ShowMenuBelow(const std::string& button, const char* menu_file) {
-  DuiLib::CControlUI* control = m_PaintManager.FindControl(button);
+void CFerrolux::ShowMenuBelow(DuiLib::CControlUI* control, const char* menu_file) {
   if (control == nullptr) return;
   const DuiLib::POINT corner = ClientToScreen(DuiLib::POINT{control->GetPos().left, control->GetPos().bottom});
   ShowPopupMenu(menu_file, corner.x, corner.y, this);

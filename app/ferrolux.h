@@ -215,7 +215,8 @@ class CFerrolux : public ShadowWnd,
   void OnShowPaneClick();
   bool EditHasFocus();
   void ExecuteCommand(int command_id);
-  void ShowMenuBelow(const std::string& button, const char* menu_file);
+  // Opens a menu at the bottom-left corner of `control` (none: nothing).
+  void ShowMenuBelow(DuiLib::CControlUI* control, const char* menu_file);
   void BindVirtualWindows();
   void RefreshCommandStates();
 

@@ -21,6 +21,7 @@
 #include "capture/settings_store.h"
 #include "capture/tab_browser.h"
 #include "kit/edit_ui.h"
+#include "kit/menu_wnd.h"
 #include "kit/on_screen/screen_fixture.h"
 #include "outside/hook/hook_script.h"
 #include "testing/message_box_recorder.h"
@@ -367,6 +368,23 @@ TEST_F(MainWindowTest, MessagesOfTheUrlListAreTakenOnlyForItsOwnEntriesWhileItHa
   EXPECT_NE(log_.calls.back(), "open Dir/A&B.ksx");
   frame_->HandleMessage(kUrlEntryClickedMessage, reinterpret_cast<uintptr_t>(entry), 0);
   EXPECT_EQ(log_.calls.back(), "open Dir/A&B.ksx");
+}
+
+TEST_F(MainWindowTest, TheCacheBoxArrowOpensTheCleaningMenuBelowItsBox) {
+  DuiLib::CControlUI* arrow = frame_->manager().FindControl("cacheboxlistbtn");
+  ASSERT_NE(arrow, nullptr);
+  const DuiLib::RECT& at = arrow->GetPos();
+  kit_screen::ClickAt(frame_->ClientToScreen({(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
+  ASSERT_TRUE(RunUntil([] { return DuiLib::CMenuWnd::GetOpenRootMenu() != 0; })) << "no menu opened";
+  auto* menu = static_cast<DuiLib::CMenuWnd*>(DuiLib::CWindowWnd::FromHandle(DuiLib::CMenuWnd::GetOpenRootMenu()));
+  ASSERT_NE(menu, nullptr);
+  for (int command : {40010, 40011, 40012}) EXPECT_NE(menu->FindMenuElementById(command), nullptr) << command;
+  const DuiLib::RECT& box = arrow->GetParent()->GetPos();
+  const DuiLib::POINT corner = frame_->ClientToScreen({box.left, box.bottom});
+  EXPECT_EQ(menu->GetWindowRect().left, corner.x - 1);
+  EXPECT_EQ(menu->GetWindowRect().top, corner.y);
+  DuiLib::CMenuWnd::CloseAllMenus();
+  EXPECT_TRUE(RunUntil([] { return DuiLib::CMenuWnd::GetOpenRootMenu() == 0; }));
 }
 
 TEST_F(MainWindowTest, ARecordersPathOpensInTheScriptPane) {
