@@ -509,6 +509,9 @@ DuiLib::LRESULT CFerrolux::HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam
     case kPicturesFiledMessage:
       OnPicturesFiled();
       return 0;
+    case kShowDataListMessage:
+      if (data_pane_) data_pane_->ShowHistoryData();
+      return 0;
     case DuiLib::WM_TIMER:
       if (wParam == kMilestoneTimer) {
         MeasureFirstScreen();

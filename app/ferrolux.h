@@ -66,6 +66,8 @@ inline constexpr unsigned kUpdateQuestionMessage = 1180;
 // Posted from the hub's picture thread: the pictures asked for up to a
 // document complete are filed.
 inline constexpr unsigned kPicturesFiledMessage = DuiLib::WM_USER + 0x52;
+// Posted to itself: the data pane rebuilds its list.
+inline constexpr unsigned kShowDataListMessage = DuiLib::WM_USER + 0x53;
 inline constexpr char kMessageCaption[] = "衡岚页面分析专家";
 
 // The UTF-16 path of a WM_COPYDATA message as UTF-8: up to the first NUL or

@@ -109,7 +109,8 @@ void CFerrolux::OnBeforeNavigate(int tab, const std::string& address, bool* canc
       item->SetDataItemTitle(address);
     }
     play_state_ = kBrowsing;
-    if (data_pane_) data_pane_->ShowHistoryData();
+    // Rebuilt right after this call: the navigation waits for its return.
+    PostMessage(kShowDataListMessage);
   }
   StartPageTimers();
   platform::DebugTrace("+++++Start Timer:%lu+++++\n", static_cast<unsigned long>(Ticks()));

@@ -163,28 +163,44 @@ constexpr char kBodySizeExpression[] = R"JS((() => {
   return [body.scrollWidth, body.scrollHeight];
 })())JS";
 
+nlohmann::json BodySizeEvaluation() {
+  return {{"expression", kBodySizeExpression}, {"returnByValue", true}, {"silent", true}};
+}
+
+// Whether the evaluation's reply tells the size: then *size is it, or
+// nothing when the page has no body. It does not for frames, or for a page
+// whose own scripts may not run: the snapshot tells then.
+bool SizeOfReply(const browser::Reply& reply, std::optional<std::pair<int, int>>* size) {
+  size->reset();
+  if (!reply.ok() || reply.result.contains("exceptionDetails")) return false;
+  const Json& value = Field(Field(reply.result, "result"), "value");
+  if (value.is_null()) return true;
+  if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
+  *size = std::make_pair(value[0].get<int>(), value[1].get<int>());
+  return true;
+}
+
+std::optional<std::pair<int, int>> SizeBySnapshot(browser::Tab& tab) {
+  int width = 0, height = 0;
+  if (!GetPageContentSize(tab, &width, &height)) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
 }  // namespace
 
+bool ReadPageContentSize(browser::Tab& tab, int* width, int* height) {
+  std::optional<std::pair<int, int>> measured;
+  if (!SizeOfReply(tab.Call("Runtime.evaluate", BodySizeEvaluation()), &measured)) measured = SizeBySnapshot(tab);
+  *width = measured ? measured->first : 0;
+  *height = measured ? measured->second : 0;
+  return measured.has_value();
+}
+
 void RequestPageContentSize(browser::Tab& tab, ContentSizeReply done) {
-  nlohmann::json params = {{"expression", kBodySizeExpression}, {"returnByValue", true}, {"silent", true}};
-  tab.CallAsync("Runtime.evaluate", std::move(params), [&tab, done = std::move(done)](browser::Reply&& reply) {
-    const Json& value = Field(Field(reply.result, "result"), "value");
-    if (reply.ok() && !reply.result.contains("exceptionDetails") && value.is_array() && value.size() == 2 &&
-        value[0].is_number() && value[1].is_number()) {
-      done(std::make_pair(value[0].get<int>(), value[1].get<int>()));
-      return;
-    }
-    if (reply.ok() && !reply.result.contains("exceptionDetails") && value.is_null()) {
-      done(std::nullopt);
-      return;
-    }
-    // Frames, or a page whose own scripts may not run: the snapshot tells.
-    int width = 0, height = 0;
-    if (GetPageContentSize(tab, &width, &height)) {
-      done(std::make_pair(width, height));
-    } else {
-      done(std::nullopt);
-    }
+  tab.CallAsync("Runtime.evaluate", BodySizeEvaluation(), [&tab, done = std::move(done)](browser::Reply&& reply) {
+    std::optional<std::pair<int, int>> size;
+    if (!SizeOfReply(reply, &size)) size = SizeBySnapshot(tab);
+    done(size);
   });
 }
 

@@ -30,6 +30,10 @@ bool MeasureDocument(const nlohmann::json& document, const std::string& frame_id
 // The page in tab, read in one DOM snapshot.
 bool GetPageContentSize(browser::Tab& tab, int* width, int* height);
 
+// The same size, read as RequestPageContentSize reads it but waiting for the
+// answer: one small evaluation, the DOM snapshot only for frames. Any thread.
+bool ReadPageContentSize(browser::Tab& tab, int* width, int* height);
+
 // The content size of the page in tab as GetPageContentSize gives it, without
 // the main loop waiting: a page whose body is a plain BODY is measured by one
 // small evaluation in the page; a frameset page, or a body holding a lone

@@ -45,7 +45,7 @@ std::unique_ptr<image::Bitmap> CapturePageBitmap(browser::Tab& tab, DuiLib::SIZE
                                                  std::chrono::milliseconds picture_timeout) {
   int width = 0;
   int height = 0;
-  if (!GetPageContentSize(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
+  if (!ReadPageContentSize(tab, &width, &height) || !FitsInPicture(width, height)) return nullptr;
   SetTransparentBackground(tab, true);
   SetLayoutSize(tab, width, height);
   std::string error;

@@ -3,7 +3,7 @@
 // screenshots and the PNG command.
 //
 // The page is measured as the milestone timer measures it
-// (GetPageContentSize: a frameset or a lone IFRAME by its frames'
+// (ReadPageContentSize: a frameset or a lone IFRAME by its frames'
 // documents). A page larger than a picture may be (image::kMaxPixels,
 // image::kMaxSide) gives no picture, without asking the browser for one.
 // For the picture the page is laid out at its whole size, as a window that
