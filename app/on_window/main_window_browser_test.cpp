@@ -202,6 +202,13 @@ TEST_F(MainWindowInBrowser, ATypedAddressLoadsInATabWithEveryRequestFiledOnceAnd
       frame_->ClientToScreen(DuiLib::POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
   EXPECT_TRUE(RunMainLoopUntil([&] { return Near(kit_screen::ScreenPixel(middle.x, middle.y), 0x2E7D32); }))
       << std::hex << kit_screen::ScreenPixel(middle.x, middle.y);
+  // The page's pictures are filed after its document complete; its row and
+  // its history button show them then.
+  EXPECT_TRUE(RunMainLoopUntil([&] { return !frame_->page_work_pending(); }));
+  {
+    std::lock_guard guard(frame_->hub().lock());
+    EXPECT_TRUE(page->screenshots.FindScreenshot(capture::kDocumentCompletePoint) != nullptr);
+  }
   kit_screen::Settle();
   kit_screen::KeepScreenshot(frame_->GetWindowRect(), "mainwindow.png");
 }
