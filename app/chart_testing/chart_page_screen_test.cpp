@@ -167,6 +167,9 @@ TEST_F(ChartPage, ACapturedPageIsDrawnInEachOfTheNineChartTabs) {
   frame_->NavigateToUrl(server_.Url("/page.html"));
   // The page ends at its time-out; every plug-in then has the whole page.
   ASSERT_TRUE(RunMainLoopUntil([&] { return Journaled("Snapgraph TabPageEnd"); }));
+  // The milestones reached the pictures' plug-in with their pictures, filed
+  // before the milestones were handed on.
+  EXPECT_TRUE(Journaled("Snapgraph SetLxrData 320x180 "));
 
   // The waterfall's plug-in received every element the hub captured, and
   // builds one bar per element whose phases add up to its total.
