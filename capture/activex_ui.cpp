@@ -188,8 +188,13 @@ void CDUIActiveXUI::OnPageScreencastFrame(const browser::ScreencastFrame& frame)
   if (cairo_image_surface_get_width(picture) != viewport_.cx ||
       cairo_image_surface_get_height(picture) != viewport_.cy) {
     cairo_surface_destroy(picture);
+    // A page that does not change is not drawn again by itself once its
+    // layout is back, so such a picture may be the last one sent: a fresh
+    // one is asked for shortly, and again while they keep coming wrong.
+    if (manager_ != nullptr) manager_->SetTimer(this, kFreshPictureTimer, kFreshPictureDelayMs);
     return;
   }
+  if (manager_ != nullptr) manager_->KillTimer(this, kFreshPictureTimer);
   if (frame_ != nullptr) cairo_surface_destroy(frame_);
   frame_ = picture;
   ++frame_count_;
@@ -210,6 +215,11 @@ void CDUIActiveXUI::DoPaint(cairo_t* cr, const DuiLib::RECT& rcPaint) {
 }
 
 void CDUIActiveXUI::DoEvent(TEventUI& event) {
+  if (event.Type == DuiLib::UIEVENT_TIMER && event.wParam == kFreshPictureTimer) {
+    if (manager_ != nullptr) manager_->KillTimer(this, kFreshPictureTimer);
+    RequestFreshPicture();
+    return;
+  }
   const bool takes_input = page_ && host_window_enabled_ && IsEnabled();
   if (event.Type > DuiLib::UIEVENT__MOUSEBEGIN && event.Type < DuiLib::UIEVENT__MOUSEEND) {
     if (takes_input && IsMouseEnabled() && ForwardMouse(event)) return;

@@ -107,6 +107,11 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   void OnPageScreencastFrame(const browser::ScreencastFrame& frame);
 
  private:
+  // A picture of another size than the shown one asks for a fresh picture
+  // after this delay.
+  static constexpr DuiLib::UINT kFreshPictureTimer = 1;
+  static constexpr DuiLib::UINT kFreshPictureDelayMs = 100;
+
   void LayOutPageAtControlSize();
   void StartScreencast();
   bool ForwardMouse(const DuiLib::TEventUI& event);

@@ -15,6 +15,7 @@
 #include "kit/label_ui.h"
 #include "kit/testing/private_display.h"
 #include "kit/window_impl_base.h"
+#include "platform/image/image.h"
 
 namespace capture {
 namespace {
@@ -273,6 +274,31 @@ TEST_F(TabBrowserOnScreen, TheCurrentTabsPageShowsInTheBrowserAreaAndTakesRealCl
   ClickInBrowserArea(120, 60);
   ASSERT_TRUE(WaitForCall("complete 0 " + server_.Url("/red")));
   EXPECT_TRUE(WaitForPageShown(kRed));
+}
+
+// A whole-page picture lays the page out at its own size for a moment; a
+// screencast picture drawn meanwhile may be the last one the browser sends
+// for a page that does not change. The window still shows the page.
+TEST_F(TabBrowserOnScreen, APictureOfAnotherLayoutIsFollowedByOneOfTheShownPage) {
+  constexpr uint32_t kGreen = 0x1E8E3E;
+  server_.Page("/short", Page("短页", "#1E8E3E", "/short"));
+  server_.Start();
+  TabBrowser* tabs = window_->tabs();
+  ASSERT_EQ(tabs->AddBrowserTab(server_.Url("/short"), ""), 0);
+  ASSERT_TRUE(WaitForCall("complete 0 " + server_.Url("/short")));
+  ASSERT_TRUE(WaitForPageShown(kGreen));
+  ASSERT_NE(tabs->CaptureWholePage(), nullptr);
+  kit_screen::Settle();
+
+  WebBrowser* control = tabs->GetTabWebBrowser(0);
+  const int shown = control->GetFrameCount();
+  const DuiLib::SIZE viewport = control->GetViewportSize();
+  browser::ScreencastFrame stale;
+  stale.image = image::EncodePng(image::Bitmap(viewport.cx - 16, viewport.cy / 2, image::PixelFormat::kRgb)).value();
+  control->OnPageScreencastFrame(stale);
+  EXPECT_TRUE(RunMainLoopUntil([&] { return control->GetFrameCount() > shown; }, std::chrono::seconds(10)))
+      << "no picture of the shown page followed";
+  EXPECT_TRUE(WaitForPageShown(kGreen));
 }
 
 }  // namespace
