@@ -404,6 +404,13 @@ void CFerrolux::ShowMenuBelow(DuiLib::CControlUI* control, const char* menu_file
   ShowPopupMenu(menu_file, corner.x, corner.y, this);
 }
 
+void CFerrolux::ShowZoomButtons() {
+  // The skin names them in its own case, which the window base's lookup
+  // does not find.
+  if (max_button_ != nullptr) max_button_->SetVisible(!IsZoomed());
+  if (restore_button_ != nullptr) restore_button_->SetVisible(IsZoomed());
+}
+
 void CFerrolux::OnShowPaneClick() {
   if (data_module_ == nullptr || show_pane_button_ == nullptr) return;
   data_module_->SetVisible(!data_module_->IsVisible());
@@ -535,12 +542,15 @@ DuiLib::LRESULT CFerrolux::HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam
         return 0;
       }
       break;
-    case DuiLib::WM_SYSCOMMAND:
+    case DuiLib::WM_SYSCOMMAND: {
       if (wParam == DuiLib::SC_CLOSE) {
         OnMainWindowClose();
         return 0;
       }
-      break;
+      const DuiLib::LRESULT result = ShadowWnd::HandleMessage(msg, wParam, lParam);
+      ShowZoomButtons();
+      return result;
+    }
     case DuiLib::WM_CLOSE:
       OnMainWindowClose();
       return 0;

@@ -215,6 +215,8 @@ class CFerrolux : public ShadowWnd,
   void OnNavigateClick();
   void OnStopClick();
   void OnShowPaneClick();
+  // "MaxBtn" shown while the window is not maximized, "RestoreBtn" while it is.
+  void ShowZoomButtons();
   bool EditHasFocus();
   void ExecuteCommand(int command_id);
   // Opens a menu at the bottom-left corner of `control` (none: nothing).

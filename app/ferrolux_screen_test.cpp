@@ -387,6 +387,28 @@ TEST_F(MainWindowTest, TheCacheBoxArrowOpensTheCleaningMenuBelowItsBox) {
   EXPECT_TRUE(RunUntil([] { return DuiLib::CMenuWnd::GetOpenRootMenu() == 0; }));
 }
 
+TEST_F(MainWindowTest, MaximizeAndRestoreSwapTheirButtons) {
+  DuiLib::CControlUI* max_button = frame_->manager().FindControl("MaxBtn");
+  DuiLib::CControlUI* restore_button = frame_->manager().FindControl("RestoreBtn");
+  ASSERT_NE(max_button, nullptr);
+  ASSERT_NE(restore_button, nullptr);
+  EXPECT_TRUE(max_button->IsVisible());
+  EXPECT_FALSE(restore_button->IsVisible());
+  frame_->manager().SendNotify(max_button, DuiLib::DUI_MSGTYPE_CLICK);
+  EXPECT_TRUE(frame_->IsZoomed());
+  EXPECT_FALSE(max_button->IsVisible());
+  EXPECT_TRUE(restore_button->IsVisible());
+  frame_->manager().SendNotify(restore_button, DuiLib::DUI_MSGTYPE_CLICK);
+  EXPECT_FALSE(frame_->IsZoomed());
+  EXPECT_TRUE(max_button->IsVisible());
+  EXPECT_FALSE(restore_button->IsVisible());
+  // A maximize from elsewhere (the caption's double click) swaps them too.
+  frame_->SendMessage(DuiLib::WM_SYSCOMMAND, DuiLib::SC_MAXIMIZE);
+  EXPECT_TRUE(restore_button->IsVisible());
+  frame_->SendMessage(DuiLib::WM_SYSCOMMAND, DuiLib::SC_RESTORE);
+  EXPECT_TRUE(max_button->IsVisible());
+}
+
 TEST_F(MainWindowTest, ARecordersPathOpensInTheScriptPane) {
   const std::u16string path = u"/home/u/录制.ksx";
   const platform::CopyDataStruct data{7, static_cast<uint32_t>(path.size() * 2), path.data()};
