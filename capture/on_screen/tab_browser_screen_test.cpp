@@ -238,11 +238,11 @@ TEST_F(TabBrowserOnScreen, TheCurrentTabsPageShowsInTheBrowserAreaAndTakesRealCl
     int tab;
     uint32_t colour;
   } switches[] = {{1, kAmber}, {2, kGreen}, {0, kRed}};
-  for (const auto& [tab, colour] : switches) {
-    SCOPED_TRACE("tab " + std::to_string(tab));
-    ClickTitle(tab);
-    ASSERT_TRUE(RunMainLoopUntil([&] { return tabs->GetCurrentIndex() == tab; }));
-    EXPECT_TRUE(WaitForPageShown(colour));
+  for (const auto& step : switches) {
+    SCOPED_TRACE("tab " + std::to_string(step.tab));
+    ClickTitle(step.tab);
+    ASSERT_TRUE(RunMainLoopUntil([&] { return tabs->GetCurrentIndex() == step.tab; }));
+    EXPECT_TRUE(WaitForPageShown(step.colour));
   }
   kit_screen::KeepScreenshot(window_->GetWindowRect(), "tab-browser.png");
 
