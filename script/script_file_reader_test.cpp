@@ -231,8 +231,9 @@ TEST_F(ScriptFileReaderTest, TextThatIsNoSingleWellFormedDocumentFails) {
       "<!DOCTYPE transaction><transaction/>",
       "<transaction><browser>&nbsp;</browser></transaction>",
       "<transaction><browser>a & b</browser></transaction>",
-      "<transaction><steps><step><actions><action type=\"a\" "
-      "type=\"b\"/></actions></step></steps></transaction>",
+      // One element, written on two lines.
+      ("<transaction><steps><step><actions><action type=\"a\" "
+       "type=\"b\"/></actions></step></steps></transaction>"),
       "<!-- only a comment -->",
       "<transaction/><?xml version=\"1.0\"?>",
       "<transaction><![CDATA[x]]></transaction><![CDATA[y]]>",
