@@ -83,7 +83,9 @@ class JournalTab : public IChartTab {
   }
 };
 
+#ifndef CHART_TEST_PLUGIN_WITHOUT_TAB
 JournalTab g_tab;
+#endif
 
 // A text that fills the buffer to its last byte, ending in the first two
 // bytes of a three-byte character.
