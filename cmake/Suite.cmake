@@ -76,31 +76,24 @@ function(suite_add_subfolders)
 endfunction()
 
 # suite_precompile_headers(): every C++ target of the build reuses one of
-# three precompiled headers (cmake/suite_precompiled.h, and GoogleTest for
-# the test programs), so the headers nearly every source includes are parsed
-# once per build. Three, because the compiler takes a precompiled header only
-# with the code model it was made with: libraries (-fPIC), programs (-fPIE),
-# and test programs. Called once, after every module has been added, so that
-# every target gets it, later ones included. A target with a visibility
-# preset or with C sources keeps to its own headers: the shared ones carry
-# default visibility and are C++ only.
+# three precompiled headers (cmake/suite_precompiled.h, the standard library,
+# and GoogleTest for the test programs), so the headers nearly every source
+# includes are parsed once per build. Three, because the compiler takes a
+# precompiled header only with the code model it was made with: libraries
+# (-fPIC), programs (-fPIE), and test programs. Called once, after every
+# module has been added, so that every target gets it, later ones included.
+# A target with a visibility preset or with C sources keeps to its own
+# headers: the shared ones carry default visibility and are C++ only.
 set(SUITE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/suite_precompiled.h)
 function(suite_precompile_headers)
   set(host_source ${CMAKE_BINARY_DIR}/precompiled/host.cpp)
   file(CONFIGURE OUTPUT ${host_source} CONTENT "int main() { return 0; }\n")
-  pkg_check_modules(SUITE_PRECOMPILED_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   add_library(suite_precompiled_library OBJECT ${host_source})
   add_executable(suite_precompiled_program ${host_source})
   add_executable(suite_precompiled_test ${host_source})
   set(hosts suite_precompiled_library suite_precompiled_program suite_precompiled_test)
   foreach(host IN LISTS hosts)
     set_target_properties(${host} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/precompiled)
-    target_link_libraries(${host} PRIVATE PkgConfig::SUITE_PRECOMPILED_GTK)
-    # The schema's classes are generated: the host is built after them.
-    if(TARGET schema)
-      target_include_directories(${host} PRIVATE $<TARGET_PROPERTY:schema,INTERFACE_INCLUDE_DIRECTORIES>)
-      add_dependencies(${host} schema)
-    endif()
     target_precompile_headers(${host} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${SUITE_PRECOMPILED_HEADER}>")
   endforeach()
   target_link_libraries(suite_precompiled_test PRIVATE GTest::gtest)
@@ -113,8 +106,7 @@ function(suite_precompile_headers)
     list(APPEND folders ${subfolders})
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
-      # The schema's own library is built before the hosts.
-      if(target IN_LIST hosts OR target STREQUAL "schema")
+      if(target IN_LIST hosts)
         continue()
       endif()
       get_target_property(type ${target} TYPE)

@@ -1,8 +1,8 @@
-// The headers most of the suite's sources include, parsed once per target
-// instead of once per source (see suite_precompile_headers in
-// cmake/Suite.cmake). Only headers whose presence changes nothing for a
-// source that does not use them: the standard library and JSON; GTK and the
-// result schema's classes where the target can see them.
+// The standard library headers most of the suite's sources include, parsed
+// once per kind of target instead of once per source (see
+// suite_precompile_headers in cmake/Suite.cmake). Only the standard library:
+// a larger header (GTK, JSON, the result schema) costs every source that
+// does not use it more to load than it saves the ones that do.
 #pragma once
 
 #include <algorithm>
@@ -26,13 +26,3 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#if __has_include(<gtk/gtk.h>)
-#include <gtk/gtk.h>
-#endif
-
-#if __has_include("pbHttpResultNode.pb.h")
-#include "pbHttpResultNode.pb.h"
-#endif
