@@ -106,7 +106,11 @@ function(suite_precompile_headers)
     list(APPEND folders ${subfolders})
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
-      if(target IN_LIST hosts)
+      # The schema's library reuses no host: build folders made when the
+      # shared header held the schema still list its generated header among
+      # the hosts' inputs, and that library waiting for a host would close
+      # a cycle there.
+      if(target IN_LIST hosts OR target STREQUAL "schema")
         continue()
       endif()
       get_target_property(type ${target} TYPE)
