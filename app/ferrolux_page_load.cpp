@@ -109,6 +109,7 @@ void CFerrolux::OnBeforeNavigate(int tab, const std::string& address, bool* canc
       item->SetDataItemTitle(address);
     }
     play_state_ = kBrowsing;
+    RefreshCommandStates();
     // Rebuilt right after this call: the navigation waits for its return.
     PostMessage(kShowDataListMessage);
   }
