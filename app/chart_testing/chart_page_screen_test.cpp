@@ -169,7 +169,19 @@ TEST_F(ChartPage, ACapturedPageIsDrawnInEachOfTheNineChartTabs) {
   ASSERT_TRUE(RunMainLoopUntil([&] { return Journaled("Snapgraph TabPageEnd"); }));
   // The milestones reached the pictures' plug-in with their pictures, filed
   // before the milestones were handed on.
-  EXPECT_TRUE(Journaled("Snapgraph SetLxrData 320x180 "));
+  std::string previous;
+  int milestones = 0;
+  for (const std::string& line : JournalLines()) {
+    if (line.rfind("Snapgraph ", 0) != 0) continue;
+    for (const char* milestone : {"TabStartRender", "TabFirstScreen", "TabDocumentComplete"}) {
+      if (line.rfind(std::string("Snapgraph ") + milestone, 0) != 0) continue;
+      ++milestones;
+      EXPECT_EQ(previous.rfind("Snapgraph SetLxrData ", 0), 0u) << line;
+      EXPECT_NE(previous.find(" size=320x180 "), std::string::npos) << previous;
+    }
+    previous = line;
+  }
+  EXPECT_EQ(milestones, 3);
 
   // The waterfall's plug-in received every element the hub captured, and
   // builds one bar per element whose phases add up to its total.
