@@ -1,6 +1,7 @@
 // The main window on a private X server, without a browser: the scripted
 // interception stand-in records what the window asks of the capture.
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -373,6 +374,12 @@ TEST_F(MainWindowTest, MessagesOfTheUrlListAreTakenOnlyForItsOwnEntriesWhileItHa
 TEST_F(MainWindowTest, TheCacheBoxArrowOpensTheCleaningMenuBelowItsBox) {
   DuiLib::CControlUI* arrow = frame_->manager().FindControl("cacheboxlistbtn");
   ASSERT_NE(arrow, nullptr);
+  // A click reaches the window only once it is on the screen.
+  ASSERT_TRUE(RunUntil([&] {
+    GdkWindow* window = gtk_widget_get_window(frame_->GetGtkWindow());
+    return window != nullptr && gdk_window_is_viewable(window);
+  }));
+  kit_screen::Settle();
   const DuiLib::RECT& at = arrow->GetPos();
   kit_screen::ClickAt(frame_->ClientToScreen({(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
   ASSERT_TRUE(RunUntil([] { return DuiLib::CMenuWnd::GetOpenRootMenu() != 0; })) << "no menu opened";
