@@ -51,28 +51,16 @@ struct LoadWatcher : browser_testing::FrameLoadRecorder {
 
 int main() {
   browser_testing::LocalServer server;
-  server.Page("/page", bench_support::PageWithResources(kResources));
-  const std::string body(4096, 'x');
-  server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
-    std::string name = request.matches[1];
-    const char* type = name.ends_with(".css") ? "text/css" : name.ends_with(".js") ? "application/javascript" : "image/png";
-    response.set_content(name.ends_with(".png") ? body : "/*" + body + "*/", type);
-  });
-  server.Start();
-
-  std::string error;
-  auto browser = browser::Browser::Launch({}, &error);
-  if (!browser) {
-    std::fprintf(stderr, "no browser: %s\n", error.c_str());
-    return 1;
-  }
+  bench_support::ServePageWithResources(server, kResources);
+  // Both ways load every resource from the server, none from the cache.
+  auto browser = bench_support::LaunchBrowserWithoutCache();
+  if (!browser) return 1;
   hook_browser::UseBrowser(browser.get());
   CopyingSink sink;
   SetHttpHook(&sink);
   if (!HttpDetoursAttach()) return 1;
-  // Both ways load every resource from the server, none from the cache.
-  browser->SetRequestOptions({{}, /*cache_disabled=*/true});
   LoadWatcher watcher;
+  std::string error;
   auto tab = browser->OpenTab(&watcher, &error);
   if (!tab) {
     std::fprintf(stderr, "no tab: %s\n", error.c_str());

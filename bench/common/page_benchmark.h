@@ -1,11 +1,17 @@
 #pragma once
 // What the page-load benchmarks share: a page of stylesheets, scripts and
-// pictures served from "/r/", and the median of their timings.
+// pictures served from "/r/" on a local server, the browser they load it in,
+// and the median of their timings.
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "browser/browser.h"
+#include "browser/testing/browser_fixture.h"
 
 namespace bench_support {
 
@@ -18,6 +24,33 @@ inline std::string PageWithResources(int resources, std::string_view body_style 
   html += body_style.empty() ? std::string("</head><body>") : "</head><body style='" + std::string(body_style) + "'>";
   for (int i = 0; i < resources - 2 * (resources / 3); ++i) html += "<img src='/r/image" + std::to_string(i) + ".png'>";
   return html + "</body></html>";
+}
+
+// Serves PageWithResources(resources, body_style) at "/page" (any query) and
+// its sub-resources of 4 KB each from "/r/", then starts the server.
+inline void ServePageWithResources(browser_testing::LocalServer& server, int resources,
+                                   std::string_view body_style = "") {
+  server.Page("/page", PageWithResources(resources, body_style));
+  server.http().Get(R"(/r/(.+))", [](const httplib::Request& request, httplib::Response& response) {
+    const std::string body(4096, 'x');
+    const std::string name = request.matches[1];
+    const char* type = name.ends_with(".css") ? "text/css" : name.ends_with(".js") ? "application/javascript" : "image/png";
+    response.set_content(name.ends_with(".png") ? body : "/*" + body + "*/", type);
+  });
+  server.Start();
+}
+
+// A browser whose every load comes from the server, none from its cache;
+// null, with the reason printed, when it does not start.
+inline std::unique_ptr<browser::Browser> LaunchBrowserWithoutCache() {
+  std::string error;
+  auto browser = browser::Browser::Launch({}, &error);
+  if (!browser) {
+    std::fprintf(stderr, "no browser: %s\n", error.c_str());
+    return nullptr;
+  }
+  browser->SetRequestOptions({{}, /*cache_disabled=*/true});
+  return browser;
 }
 
 inline double Median(std::vector<double> values) {

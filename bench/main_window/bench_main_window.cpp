@@ -38,28 +38,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   browser_testing::LocalServer server;
-  server.Page("/page", bench_support::PageWithResources(kResources, "height:1200px"));
-  const std::string body(4096, 'x');
-  server.http().Get(R"(/r/(.+))", [&body](const httplib::Request& request, httplib::Response& response) {
-    const std::string name = request.matches[1];
-    const char* type = name.ends_with(".css") ? "text/css" : name.ends_with(".js") ? "application/javascript" : "image/png";
-    response.set_content(name.ends_with(".png") ? body : "/*" + body + "*/", type);
-  });
-  server.Start();
-
-  std::string error;
-  auto browser = browser::Browser::Launch({}, &error);
-  if (!browser) {
-    std::fprintf(stderr, "no browser: %s\n", error.c_str());
-    return 1;
-  }
-  browser->SetRequestOptions({{}, /*cache_disabled=*/true});
+  bench_support::ServePageWithResources(server, kResources, "height:1200px");
+  auto browser = bench_support::LaunchBrowserWithoutCache();
+  if (!browser) return 1;
   // As the program keeps it.
   browser->KeepSpareTab(true);
   hook_browser::UseBrowser(browser.get());
   auto frame = std::make_unique<app::CFerrolux>(browser.get(), app::MakeMainWindowParts());
   if (!frame->CreateMainWindow()) return 1;
   browser_testing::FrameLoadRecorder recorder;
+  std::string error;
   auto tab = browser->OpenTab(&recorder, &error);
   if (!tab) return 1;
 
