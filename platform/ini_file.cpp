@@ -191,7 +191,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int fallback,
                          const IniPath& file) {
   auto value = IniDocument::Load(file).Value(section, key);
-  return value ? ParseIntLikeAtoi(*value) : fallback;
+  // An empty value counts as missing, as the Windows reading has it.
+  return value && !value->empty() ? ParseIntLikeAtoi(*value) : fallback;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

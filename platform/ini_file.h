@@ -28,7 +28,8 @@ using IniPath = std::filesystem::path;
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, size_t capacity, const IniPath& file);
 
-// The value of section/key read as atoi reads it, or fallback when missing.
+// The value of section/key read as atoi reads it, or fallback when the key
+// is missing or its value is empty.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int fallback,
                          const IniPath& file);
 

@@ -72,15 +72,15 @@ TEST_F(IniFileTest, CapacityCutsOnWholeCharacters) {
   EXPECT_EQ(GetPrivateProfileString("s", "k", "", 1, file), "");
 }
 
-TEST_F(IniFileTest, ReadsNumbersAsAtoiWithSaturation) {
+TEST_F(IniFileTest, ReadsNumbersAsAtoiWithSaturationAndAnEmptyValueAsMissing) {
   WriteFileBytes(file,
-                 "[n]\nplain=42\nsigned= -17\ntrailing=12abc\nword=abc\nempty=\n"
+                 "[n]\nplain=42\nsigned= -17\ntrailing=12abc\nword=abc\nempty=\nquoted=\"\"\n"
                  "huge=99999999999999999999\nhugeneg=-99999999999999999999\nplus=+5\n");
   struct Case {
     const char* key;
     int expected;
   } cases[] = {{"plain", 42},        {"signed", -17},      {"trailing", 12},
-               {"word", 0},          {"empty", 0},         {"huge", INT_MAX},
+               {"word", 0},          {"empty", 7},         {"quoted", 7},        {"huge", INT_MAX},
                {"hugeneg", INT_MIN}, {"plus", 5},          {"missing", 7}};
   for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileInt("n", c.key, 7, file), c.expected) << c.key;
 }
