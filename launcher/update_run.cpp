@@ -85,8 +85,6 @@ std::string StagedMd5(const std::filesystem::path& file) {
   return FileMd5(file);
 }
 
-int64_t MostBytesOf(const UpdateEntry& entry) { return entry.filesize > 0 ? entry.filesize : kMostFileBytes; }
-
 // Marks the context's run as installing for as long as it lives.
 class InstallingScope {
  public:
@@ -279,7 +277,7 @@ int UpdateRun::Download() {
   if (count == 0) return 0;
   for (const UpdateEntry& entry : changed_) {
     if (SameDigest(StagedMd5(StagedPath(entry)), entry.file_md5)) continue;
-    if (DownloadListedFile(context_, entry.download_url, StagedPath(entry), MostBytesOf(entry)) != 0) {
+    if (DownloadListedFile(context_, entry.download_url, StagedPath(entry), kMostFileBytes) != 0) {
       changed_.clear();
       return -1;
     }

@@ -77,7 +77,8 @@ int DownloadListedFile(const UpdateContext& context, std::string_view path, cons
 
 // The update list is small; a larger answer is not an update list.
 inline constexpr int64_t kMostListBytes = 1 << 20;
-// A listed file without a size may be at most this large.
+// A listed file may be at most this large. Its listed size is kept but never
+// compared: the digest decides whether the download is the listed file.
 inline constexpr int64_t kMostFileBytes = int64_t{1} << 30;
 
 // Ends every running program of the folder (and its subfolders) except the

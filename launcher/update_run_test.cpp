@@ -32,6 +32,7 @@ struct Listed {
   Listed& WithMd5(std::string digest) { md5 = std::move(digest); return *this; }
   Listed& At(std::string url) { download_url = std::move(url); return *this; }
   Listed& Unserved() { served = false; return *this; }
+  Listed& Sized(std::string listed) { filesize = std::move(listed); return *this; }
 
   std::string name;
   std::string content;
@@ -39,6 +40,7 @@ struct Listed {
   std::string type;
   std::string md5;  // empty: the content's digest
   std::string download_url;  // empty: "/files/" + name
+  std::string filesize;  // empty: the content's size
   bool served = true;
 };
 
@@ -91,7 +93,8 @@ class UpdateRunTest : public ::testing::Test {
       std::string url = entry.download_url.empty() ? "/files/" + entry.name : entry.download_url;
       if (entry.served) Serve(url, entry.content);
       list += "  <file>\r\n    <name>" + entry.name + "</name>\r\n    <version>1.0</version>\r\n    <downloadUrl>" +
-              url + "</downloadUrl>\r\n    <filesize>" + std::to_string(entry.content.size()) +
+              url + "</downloadUrl>\r\n    <filesize>" +
+              (entry.filesize.empty() ? std::to_string(entry.content.size()) : entry.filesize) +
               "</filesize>\r\n    <dir>" + entry.dir + "</dir>\r\n    <fileMd5>" +
               (entry.md5.empty() ? Md5Of(entry.content) : entry.md5) + "</fileMd5>\r\n    <type>" + entry.type +
               "</type>\r\n  </file>\r\n";
@@ -223,12 +226,14 @@ TEST_F(UpdateRunTest, NothingIsInstalledThroughALink) {
   EXPECT_FALSE(std::filesystem::exists(outside / "new.dat"));
 }
 
-TEST_F(UpdateRunTest, DownloadsAreCappedAtTheirSize) {
-  Install("old.dat", "old");
-  Publish({Listed("old.dat", "new")});
-  Serve("/files/old.dat", "newer and longer than listed");
+TEST_F(UpdateRunTest, AListedSizeIsNeverComparedAndTheListIsBounded) {
+  Install("a.dat", "old");
+  Install("b.dat", "old");
+  Publish({Listed("a.dat", "newer and longer than listed").Sized("3"), Listed("b.dat", "new").Sized("junk")});
   UpdateRun run(context_);
-  EXPECT_EQ(run.Download(), -1);
+  ASSERT_EQ(run.Check(false), 2);
+  EXPECT_EQ(run.Download(), 0);
+  EXPECT_TRUE(run.CanInstall());
   Serve(settings_.update_list_path, std::string(kMostListBytes + 1, ' '));
   EXPECT_EQ(run.Check(false), -1);
 }
