@@ -1,5 +1,6 @@
 #include "script/dom_locator.h"
 
+#include <iterator>
 #include <optional>
 
 #include "platform/text.h"
@@ -108,7 +109,7 @@ bool CDomLocator::ParseElementPath(std::string_view key, std::string_view path) 
   if (key == ScriptVocabulary::kIdKey) list = &id_steps;
   if (key == ScriptVocabulary::kNameKey) list = &name_steps;
   if (key == ScriptVocabulary::kHierarchyKey) list = &hierarchy_steps;
-  if (list == nullptr || !list->empty()) return false;
+  if (list == nullptr) return false;
   const std::vector<std::string> texts = SplitLocatorPath(path);
   if (texts.empty()) return false;
   LocatorSteps steps;
@@ -117,7 +118,7 @@ bool CDomLocator::ParseElementPath(std::string_view key, std::string_view path) 
     if (!step) return false;
     steps.push_back(std::move(*step));
   }
-  *list = std::move(steps);
+  list->insert(list->end(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
   return true;
 }
 

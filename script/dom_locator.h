@@ -38,9 +38,9 @@ class CDomLocator {
   static constexpr std::string_view kTopFrame = "T(FRAME[0])";
   static constexpr std::string_view kHtmlRoot = "T(HTML[0])";
 
-  // The window, the frame path and every pair whose path parses; a pair
-  // that does not parse (or whose key already has a path) is left out.
-  // None when the frame path does not parse.
+  // The window, the frame path and every pair whose path parses, in the
+  // order of the pairs; a pair that does not parse is left out. None when
+  // the frame path does not parse.
   static std::shared_ptr<CDomLocator> ParseActionLocator(const script_manager::ActionLocator& locator);
   // The step texts of a path; none for an empty text.
   static std::vector<std::string> SplitLocatorPath(std::string_view text);
@@ -48,9 +48,9 @@ class CDomLocator {
   // Replaces the frame steps; false, leaving them as they were, when the
   // path does not parse.
   bool ParseFramePath(std::string_view frame);
-  // Fills the list of key ("ID", "Name", "Hierarchy"); false, adding
-  // nothing, for another key, a path that does not parse, or a key whose
-  // list already holds a path.
+  // Appends the path's steps to the list of key ("ID", "Name",
+  // "Hierarchy"), after any steps of an earlier path of that key; false,
+  // adding nothing, for another key or a path that does not parse.
   bool ParseElementPath(std::string_view key, std::string_view path);
 
   std::string WriteFramePath() const;
@@ -59,6 +59,10 @@ class CDomLocator {
 
   int window = 0;
   LocatorSteps frame_steps;
+  // A second path of a key continues its list: the lookup reads only the
+  // first step of the ID and Name lists, so there the first path counts; a
+  // Hierarchy list is walked whole, and the first step of a second path,
+  // which is no child step, ends that walk without an element.
   LocatorSteps hierarchy_steps;
   LocatorSteps id_steps;
   LocatorSteps name_steps;

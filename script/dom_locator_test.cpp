@@ -105,7 +105,7 @@ TEST(DomLocatorTest, RefusedElementPathsAddNothing) {
   }
 }
 
-TEST(DomLocatorTest, ALocatorKeepsThePairsThatParseAndTheFirstPathOfAKey) {
+TEST(DomLocatorTest, ALocatorAppendsThePairsThatParseInTheirOrder) {
   script_manager::ActionLocator locator;
   locator.SetLocatorWindow(2);
   locator.SetLocatorFrame("T(FRAME[0]).I(main)");
@@ -113,13 +113,16 @@ TEST(DomLocatorTest, ALocatorKeepsThePairsThatParseAndTheFirstPathOfAKey) {
   locator.AddLocatorPair("ID", "I(good)");
   locator.AddLocatorPair("URL", "http://example.com/");
   locator.AddLocatorPair("Hierarchy", "T(HTML[0]).T(BODY[0])");
+  locator.AddLocatorPair("ID", "I(second).T(A[1])");
   locator.AddLocatorPair("Hierarchy", "T(HTML[0]).T(HEAD[0])");
+  locator.AddLocatorPair("Hierarchy", "T(HTML[0]).T(P)");
   std::shared_ptr<CDomLocator> parsed = CDomLocator::ParseActionLocator(locator);
   ASSERT_NE(parsed, nullptr);
   EXPECT_EQ(parsed->window, 2);
   EXPECT_EQ(parsed->frame_steps, Steps{Id("main")});
-  EXPECT_EQ(parsed->id_steps, Steps{Id("good")});
-  EXPECT_EQ(parsed->hierarchy_steps, (Steps{Tag("HTML", 0), Tag("BODY", 0)}));
+  EXPECT_EQ(parsed->id_steps, (Steps{Id("good"), Id("second"), Tag("A", 1)}));
+  EXPECT_EQ(parsed->hierarchy_steps,
+            (Steps{Tag("HTML", 0), Tag("BODY", 0), Tag("HTML", 0), Tag("HEAD", 0)}));
   EXPECT_TRUE(parsed->name_steps.empty());
 
   locator.SetLocatorFrame("T(FRAME[1])");
