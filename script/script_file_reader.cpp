@@ -395,7 +395,10 @@ bool ReadScriptFileText(const std::filesystem::path& path, std::string* text) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) > kMaxScriptFileBytes) {
+  // A file that nobody may write is read-only, also for root, whom the open
+  // above lets through.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+      static_cast<uintmax_t>(info.st_size) > kMaxScriptFileBytes) {
     close(fd);
     return false;
   }

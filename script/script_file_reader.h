@@ -24,7 +24,8 @@ inline constexpr uintmax_t kMaxScriptFileBytes = uintmax_t{64} << 20;
 
 // The file's bytes up to the first zero byte, as UTF-8 with every invalid
 // sequence replaced by U+FFFD. The file is opened for reading and writing,
-// so a file the user may not write is refused like a missing one; so is
+// so a file the user may not write is refused like a missing one, and so
+// is a file without any write permission bit, whoever reads it; so is
 // anything but a regular file (a FIFO is never waited on) and a file over
 // kMaxScriptFileBytes.
 bool ReadScriptFileText(const std::filesystem::path& path, std::string* text);

@@ -237,8 +237,34 @@ TEST_F(ScriptFileReaderTest, TextThatIsNoSingleWellFormedDocumentFails) {
       "<!-- only a comment -->",
       "<transaction/><?xml version=\"1.0\"?>",
       "<transaction><![CDATA[x]]></transaction><![CDATA[y]]>",
+      // Attribute values are checked like text.
+      "<transaction><steps><step><actions><action type=\"A&B\"/></actions></step></steps></transaction>",
+      "<transaction><steps><step><actions><action type=\"&nbsp;\"/></actions></step></steps></transaction>",
+      "<transaction><steps><step><actions><action type=\"A<B\"/></actions></step></steps></transaction>",
+      "<transaction><steps><step><actions><action type='&#0;'/></actions></step></steps></transaction>",
+      // References to code points that are no XML characters.
+      "<transaction><browser>a&#0;b</browser></transaction>",
+      "<transaction><browser>&#x1;</browser></transaction>",
+      "<transaction><browser>&#11;</browser></transaction>",
+      "<transaction><browser>&#x1F;</browser></transaction>",
+      "<transaction><browser>&#xD800;</browser></transaction>",
+      "<transaction><browser>&#xDFFF;</browser></transaction>",
+      "<transaction><browser>&#xFFFE;</browser></transaction>",
+      "<transaction><browser>&#65535;</browser></transaction>",
+      "<transaction><browser>&#x110000;</browser></transaction>",
+      "<transaction><browser>&#x100000000000000041;</browser></transaction>",
+      "<transaction><browser>&#4294967361;</browser></transaction>",
+      // Raw control characters, in text, in a comment, in a tag.
+      "<transaction><browser>a\x01b</browser></transaction>",
+      "<transaction><!-- \x1F --></transaction>",
+      "<transaction\x0B/>",
+      "<transaction><browser>a]]>b</browser></transaction>",
   };
   for (const char* text : refused) EXPECT_EQ(LoadText(text), "failed") << text;
+  // The limits themselves are characters.
+  EXPECT_NE(LoadText("<transaction><browser>&#x9;&#xD7FF;&#xE000;&#xFFFD;&#x10FFFF;\tb]]</browser></transaction>")
+                .find("browser=[\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF\tb]]]"),
+            std::string::npos);
 }
 
 TEST_F(ScriptFileReaderTest, DeepNestingIsReadWithoutExhaustingTheStack) {
@@ -263,11 +289,11 @@ TEST_F(ScriptFileReaderTest, AnUnreadableFileKeepsTheScriptAndABrokenOneDropsIt)
   ASSERT_TRUE(manager.LoadScriptFile(kTestData / "full_names.ksx"));
   EXPECT_FALSE(manager.LoadScriptFile(home.root() / "missing.ksx"));
   EXPECT_FALSE(manager.LoadScriptFile(home.root()));
-  if (geteuid() != 0) {
-    WriteFileBytes(path, "<transaction/>");
-    chmod(path.c_str(), 0444);
-    EXPECT_FALSE(manager.LoadScriptFile(path));
-  }
+  // No write bit at all: refused also when running as root.
+  const std::filesystem::path read_only = home.root() / "read_only.ksx";
+  WriteFileBytes(read_only, "<transaction/>");
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  EXPECT_FALSE(manager.LoadScriptFile(read_only));
   EXPECT_TRUE(manager.IsScriptLoaded());
   EXPECT_EQ(manager.GetScriptDocument()->GetStepCount(), 2);
 

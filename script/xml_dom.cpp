@@ -1,5 +1,7 @@
 #include "script/xml_dom.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace script_manager {
@@ -36,7 +38,21 @@ class RepeatedAttributeFinder : public pugi::xml_tree_walker {
   bool found = false;
 };
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether a character reference may name the code point: tab, line feed,
+// carriage return and everything from U+0020 up, except the surrogates,
+// U+FFFE and U+FFFF, and nothing past U+10FFFF.
+bool IsXmlCharacter(uint32_t c) {
+  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
 
 // The length of a valid reference at the start of text ("&amp;", "&#38;",
 // "&#x26;"), 0 when there is none. Without a document type only the five
@@ -45,14 +61,28 @@ size_t ReferenceLength(std::string_view text) {
   for (std::string_view name : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
     if (text.substr(0, name.size()) == name) return name.size();
   }
-  size_t i = 2;
-  const bool hex = text.substr(0, 3) == "&#x";
   if (text.substr(0, 2) != "&#") return 0;
-  if (hex) i = 3;
+  const bool hex = text.substr(0, 3) == "&#x";
+  const uint32_t base = hex ? 16 : 10;
+  size_t i = hex ? 3 : 2;
   const size_t digits_start = i;
-  while (i < text.size() && (hex ? IsHexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9'))) ++i;
-  if (i == digits_start || i >= text.size() || text[i] != ';') return 0;
+  uint32_t code_point = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = HexValue(text[i]);
+    if (digit < 0 || static_cast<uint32_t>(digit) >= base) break;
+    // Held just past the largest code point, so that long numbers cannot wrap.
+    code_point = std::min<uint32_t>(code_point * base + static_cast<uint32_t>(digit), 0x110000);
+  }
+  if (i == digits_start || i >= text.size() || text[i] != ';' || !IsXmlCharacter(code_point)) return 0;
   return i + 1;
+}
+
+// Raw control characters are no XML characters, wherever they stand.
+bool HasControlByte(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return true;
+  }
+  return false;
 }
 
 bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
@@ -62,11 +92,14 @@ bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
 // The parser drops text outside the document element and takes a second
 // declaration or an undeclared entity; this pass refuses them first. It
 // checks the document level (only blanks, comments and processing
-// instructions beside one element, the declaration only at the very start)
-// and that every "&" outside comments, CDATA and processing instructions
-// begins a valid reference. Well-formedness inside elements is left to the
-// parser.
+// instructions beside one element, the declaration only at the very start),
+// that every "&" outside comments, CDATA and processing instructions begins
+// a valid reference to an XML character, that attribute values hold no "<",
+// that content holds no "]]>", and that no raw control character other than
+// tab, line feed and carriage return stands anywhere. Well-formedness inside
+// elements is otherwise left to the parser.
 bool PrescanIsValid(std::string_view text) {
+  if (HasControlByte(text)) return false;
   size_t i = StartsWith(text, 0, "\xEF\xBB\xBF") ? 3 : 0;
   const size_t body_start = i;
   int depth = 0;
@@ -94,12 +127,20 @@ bool PrescanIsValid(std::string_view text) {
       seen_root = true;
       char quote = 0;
       size_t j = i + 1;
-      for (; j < text.size() && (quote != 0 || text[j] != '>'); ++j) {
+      while (j < text.size() && (quote != 0 || text[j] != '>')) {
         if (quote == 0 && (text[j] == '"' || text[j] == '\'')) {
           quote = text[j];
         } else if (text[j] == quote) {
           quote = 0;
+        } else if (quote != 0 && text[j] == '<') {
+          return false;
+        } else if (quote != 0 && text[j] == '&') {
+          const size_t length = ReferenceLength(text.substr(j));
+          if (length == 0) return false;
+          j += length;
+          continue;
         }
+        ++j;
       }
       if (j >= text.size()) return false;
       if (closing) {
@@ -114,6 +155,7 @@ bool PrescanIsValid(std::string_view text) {
       i += length;
     } else {
       if (depth == 0 && !IsXmlSpace(text[i])) return false;
+      if (StartsWith(text, i, "]]>")) return false;
       ++i;
     }
   }

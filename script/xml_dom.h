@@ -2,7 +2,9 @@
 // The XML document model the script reader walks, with the behaviour the
 // script format was written against: exactly one document element, no
 // document type declaration, references only to the five predefined
-// entities and to characters, no repeated attribute; child nodes in
+// entities and to XML characters, no raw control character but tab, line
+// feed and carriage return, no "<" in an attribute value, no "]]>" in
+// text, no repeated attribute; child nodes in
 // document order, where comments, processing instructions, CDATA sections
 // and non-blank text all count as nodes and blank text between elements
 // does not; the text of a node is the text of its text and CDATA
