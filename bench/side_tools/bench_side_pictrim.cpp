@@ -3,6 +3,8 @@
 // `djpeg | cjpeg -quality 75 -baseline`), and the same pictures as 24-bit
 // bitmaps converted at 75 ("bmp", against `cjpeg -quality 75 -baseline`).
 // The pictures are drawn from a fixed pattern and kept in the data folder.
+// The bitmaps state no resolution: Pictrim's JPEG header never carries one,
+// cjpeg's would, and so both write the same bytes only for such bitmaps.
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,7 @@ void WriteBmp(const fs::path& path, const std::vector<unsigned char>& rgb) {
   for (uint32_t value : {40u, uint32_t(kWidth), uint32_t(kHeight)}) PutLittleEndian(out, value, 4);
   PutLittleEndian(out, 1, 2);
   PutLittleEndian(out, 24, 2);
-  for (uint32_t value : {0u, pixels, 2835u, 2835u, 0u, 0u}) PutLittleEndian(out, value, 4);
+  for (uint32_t value : {0u, pixels, 0u, 0u, 0u, 0u}) PutLittleEndian(out, value, 4);
   for (int stored = 0; stored < kHeight; ++stored) {
     const unsigned char* row = rgb.data() + size_t(kHeight - 1 - stored) * kWidth * 3;
     for (int x = 0; x < kWidth; ++x) out += {char(row[x * 3 + 2]), char(row[x * 3 + 1]), char(row[x * 3])};
@@ -84,14 +86,17 @@ void WriteBmp(const fs::path& path, const std::vector<unsigned char>& rgb) {
 
 fs::path Pictures(const fs::path& data) {
   const fs::path folder = data / "pictures";
-  if (fs::exists(data / "pictures.complete")) return folder;
+  // The marker names the bitmaps' kind, so that pictures drawn before with
+  // a resolution are drawn again.
+  const fs::path complete = data / "pictures-without-resolution.complete";
+  if (fs::exists(complete)) return folder;
   fs::create_directories(folder);
   for (int n = 0; n < kPictures; ++n) {
     const std::vector<unsigned char> rgb = Pattern(n);
     WriteJpeg(folder / (std::to_string(n) + ".jpg"), rgb);
     WriteBmp(folder / (std::to_string(n) + ".bmp"), rgb);
   }
-  std::ofstream{data / "pictures.complete"};
+  std::ofstream{complete};
   return folder;
 }
 

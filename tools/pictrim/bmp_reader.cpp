@@ -1,9 +1,9 @@
 #include "tools/pictrim/bmp_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace pictrim {
 namespace {
@@ -28,8 +28,6 @@ struct Header {
   uint16_t bits;
   uint32_t compression;
   uint32_t colours_used;
-  int32_t x_pixels_per_metre;
-  int32_t y_pixels_per_metre;
 };
 
 bool Fail(std::string* error, const char* reason) {
@@ -46,8 +44,6 @@ bool ReadHeader(std::string_view bytes, Header& header, std::string* error) {
   header.height = static_cast<int32_t>(ReadU32(bytes, 22));
   header.bits = ReadU16(bytes, 28);
   header.compression = ReadU32(bytes, 30);
-  header.x_pixels_per_metre = static_cast<int32_t>(ReadU32(bytes, 38));
-  header.y_pixels_per_metre = static_cast<int32_t>(ReadU32(bytes, 42));
   header.colours_used = ReadU32(bytes, 46);
   if (header.info_size < kInfoHeaderSize || header.info_size > bytes.size() - kFileHeaderSize)
     return Fail(error, "damaged bitmap header");
@@ -60,24 +56,21 @@ bool ReadHeader(std::string_view bytes, Header& header, std::string* error) {
   return true;
 }
 
-using Palette = std::array<std::array<uint8_t, 3>, 256>;  // R, G, B; unused entries black
+// A full palette of 256 entries, 4 bytes each: 8-bit pixels start no
+// earlier than where it would end after the two headers.
+constexpr size_t kFirstPaletteImagePixel = kFileHeaderSize + kInfoHeaderSize + 256 * 4;
 
-// The palette follows the information header and ends where the pixels
-// start at the latest; its entries are stored B, G, R, unused.
-bool ReadPalette(std::string_view bytes, const Header& header, Palette& palette, bool& all_grey,
-                 std::string* error) {
+// The palette is not used: an 8-bit pixel's index is its grey level. Its
+// place is still checked, so that a damaged file is refused rather than
+// read as pixels. The palette follows the information header and ends
+// where the pixels start at the latest.
+bool CheckPalette(std::string_view bytes, const Header& header, std::string* error) {
   const size_t start = kFileHeaderSize + header.info_size;
   const size_t count = header.colours_used == 0 ? 256 : header.colours_used;
   // The pixel offset is the file's word, not a fact: it may lie beyond the end.
   const size_t end = std::min<size_t>(header.pixel_offset, bytes.size());
   if (count > 256 || start + count * 4 > end) return Fail(error, "damaged bitmap palette");
-  palette = {};
-  all_grey = true;
-  for (size_t i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(bytes.data()) + start + i * 4;
-    palette[i] = {entry[2], entry[1], entry[0]};
-    all_grey = all_grey && entry[0] == entry[1] && entry[1] == entry[2];
-  }
+  if (header.pixel_offset < kFirstPaletteImagePixel) return Fail(error, "short bitmap palette");
   return true;
 }
 
@@ -90,23 +83,10 @@ void SwapRedAndBlue(const unsigned char* in, uint8_t* out, int width) {
   }
 }
 
-// One row of palette indices as grey levels (1) or R, G, B (3).
-template <int kComponents>
-void MapThroughPalette(const unsigned char* in, uint8_t* out, int width, const Palette& palette) {
-  for (int x = 0; x < width; ++x)
-    for (int c = 0; c < kComponents; ++c) *out++ = palette[in[x]][c];
-}
-
-}  // namespace
-
-namespace {
-
 std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, bool in_place) {
   Header header{};
   if (!ReadHeader(bytes, header, error)) return std::nullopt;
-  Palette palette{};
-  bool grey = false;
-  if (header.bits == 8 && !ReadPalette(bytes, header, palette, grey, error)) return std::nullopt;
+  if (header.bits == 8 && !CheckPalette(bytes, header, error)) return std::nullopt;
 
   const int height = std::abs(header.height);
   const size_t stored_row = (static_cast<size_t>(header.width) * (header.bits / 8) + 3) & ~size_t{3};
@@ -119,17 +99,10 @@ std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, b
   RawImage image;
   image.width = header.width;
   image.height = height;
-  image.components = grey ? 1 : 3;
-  // The resolution as libjpeg's own converter carries it over: whole dots
-  // per centimetre.
-  if (header.x_pixels_per_metre > 0 && header.y_pixels_per_metre > 0) {
-    image.density_unit = 2;
-    image.x_density = std::min(header.x_pixels_per_metre / 100, 65535);
-    image.y_density = std::min(header.y_pixels_per_metre / 100, 65535);
-  }
+  image.components = header.bits / 8;
   const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data()) + header.pixel_offset;
-  if (in_place && header.bits == 24) {
-    image.bgr = true;
+  if (in_place) {
+    image.bgr = header.bits == 24;
     image.borrowed_top = pixels + (header.height > 0 ? stored_row * (height - 1) : 0);
     image.borrowed_step = header.height > 0 ? -static_cast<ptrdiff_t>(stored_row) : static_cast<ptrdiff_t>(stored_row);
     return image;
@@ -140,10 +113,8 @@ std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, b
     const unsigned char* in = pixels + stored_row * stored;
     if (header.bits == 24)
       SwapRedAndBlue(in, image.row(y), header.width);
-    else if (grey)
-      MapThroughPalette<1>(in, image.row(y), header.width, palette);
     else
-      MapThroughPalette<3>(in, image.row(y), header.width, palette);
+      std::memcpy(image.row(y), in, static_cast<size_t>(header.width));
   }
   return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Uncompressed Windows bitmaps ("BM" files) of 8 bits per pixel with a
 // palette, or 24 bits per pixel, stored bottom-up or top-down. Any thread.
+// The resolution a bitmap states is not read.
 
 #include <optional>
 #include <string>
@@ -10,15 +11,18 @@
 
 namespace pictrim {
 
-// The pixels of a bitmap file's bytes. An 8-bit image whose palette holds
-// only greys gives one grey channel, any other image RGB. Returns nothing,
-// and a one-line reason in *error, for anything else: another depth,
-// compressed pixels, a damaged header, or pixel rows beyond the end of the
-// file.
+// The pixels of a bitmap file's bytes. An 8-bit image gives one grey
+// channel whose levels are the palette indices (the palette's colours are
+// not used), a 24-bit image RGB. Returns nothing, and a one-line reason in
+// *error, for anything else: another depth, compressed pixels, a damaged
+// header, a palette that does not lie between the headers and the pixels,
+// 8-bit pixels that start before byte 1078 (where a full palette of 256
+// entries after the 54 bytes of headers ends), or pixel rows beyond the
+// end of the file.
 std::optional<RawImage> ReadBmp(std::string_view bytes, std::string* error);
 
-// The same, except that a 24-bit bitmap's rows are not copied: they are
-// used where they lie in `bytes` (which must outlive the image), in their
+// The same, except that the rows are not copied: they are used where they
+// lie in `bytes` (which must outlive the image), a 24-bit bitmap's in their
 // own B, G, R order.
 std::optional<RawImage> ReadBmpInPlace(std::string_view bytes, std::string* error);
 

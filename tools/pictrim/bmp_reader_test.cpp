@@ -45,26 +45,47 @@ TEST(ReadBmp, TrueColourBottomUpAndTopDownGiveTheSamePicture) {
   }
 }
 
-TEST(ReadBmp, PaletteImagesAreGreyOnlyWhenThePaletteIsGrey) {
-  std::vector<Rgb> greys;
-  for (int i = 0; i < 256; ++i) greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
-  const auto diagonal = [](int x, int y) { return Rgb{uint8_t(x * 16 + y), 0, 0}; };
-  const std::optional<RawImage> grey = ReadBmp(MakeBmp(Layout(3, 2, 8, greys), diagonal), nullptr);
-  ASSERT_TRUE(grey);
-  EXPECT_EQ(grey->components, 1);
-  EXPECT_EQ(grey->pixels, (std::vector<uint8_t>{0, 16, 32, 1, 17, 33}));
+std::vector<Rgb> Palette(int entries, Rgb (*entry)(int)) {
+  std::vector<Rgb> palette;
+  for (int i = 0; i < entries; ++i) palette.push_back(entry(i));
+  return palette;
+}
 
-  // Two colours only; index 2 lies outside the palette and reads as black.
-  const std::vector<Rgb> two = {{200, 100, 0}, {0, 50, 250}};
-  const auto indices = [](int x, int) { return Rgb{uint8_t(x), 0, 0}; };
-  const std::optional<RawImage> colour = ReadBmp(MakeBmp(Layout(3, 1, 8, two), indices), nullptr);
-  ASSERT_TRUE(colour);
-  EXPECT_EQ(colour->components, 3);
-  EXPECT_EQ(colour->pixels, (std::vector<uint8_t>{200, 100, 0, 0, 50, 250, 0, 0, 0}));
+// The same file with its pixels moved to `offset`, zeros filling the gap.
+std::string PixelsMovedTo(std::string file, uint32_t offset) {
+  const uint32_t old = uint8_t(file[10]) | uint8_t(file[11]) << 8;
+  file.insert(old, offset - old, '\0');
+  for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<char>(offset >> (8 * i));
+  return file;
+}
+
+TEST(ReadBmp, PaletteIndicesAreTheGreyLevels) {
+  // Width 3 is stored in rows of 4 bytes. Whatever the palette holds, the
+  // picture is one grey channel of the indices themselves.
+  const auto indices = [](int x, int y) { return Rgb{uint8_t(x * 100 + y), 0, 0}; };
+  const auto black = [](int) { return Rgb{}; };
+  const auto colours = [](int i) { return Rgb{uint8_t(255 - i), uint8_t(i * 7), 9}; };
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"black palette", MakeBmp(Layout(3, 2, 8, Palette(256, black)), indices)},
+      {"colour palette", MakeBmp(Layout(3, 2, 8, Palette(256, colours)), indices)},
+      {"16 colours, pixels at byte 1078",
+       PixelsMovedTo(MakeBmp(Layout(3, 2, 8, Palette(16, colours)), indices), 1078)},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<RawImage> image = ReadBmp(c.file, &error);
+    ASSERT_TRUE(image) << c.name << ": " << error;
+    EXPECT_EQ(image->components, 1) << c.name;
+    EXPECT_EQ(image->pixels, (std::vector<uint8_t>{0, 100, 200, 1, 101, 201})) << c.name;
+  }
 }
 
 TEST(ReadBmp, RefusesWhatItCannotReadWithAReason) {
   const auto black = [](int, int) { return Rgb{}; };
+  const auto grey = [](int i) { return Rgb{uint8_t(i), uint8_t(i), uint8_t(i)}; };
   const std::string good = MakeBmp(Layout(4, 4), black);
   std::string no_signature = good;
   no_signature[0] = 'X';
@@ -94,6 +115,11 @@ TEST(ReadBmp, RefusesWhatItCannotReadWithAReason) {
       {"rows cut short", good.substr(0, good.size() - 1), "bitmap pixels cut short"},
       {"palette past the pixels", palette_past_pixels, "damaged bitmap palette"},
       {"palette past the end of the file", palette_past_end, "damaged bitmap palette"},
+      // 8-bit pixels start no earlier than a full palette of 256 entries ends.
+      {"16 colours, pixels at byte 118", MakeBmp(Layout(4, 1, 8, Palette(16, grey)), black),
+       "short bitmap palette"},
+      {"255 colours, pixels at byte 1077",
+       PixelsMovedTo(MakeBmp(Layout(4, 1, 8, Palette(255, grey)), black), 1077), "short bitmap palette"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -100,11 +100,6 @@ bool WritePixels(Encoder* encoder, std::FILE* output, const RawImage* image, int
   encoder->info.input_components = image->components;
   encoder->info.in_color_space = image->components == 1 ? JCS_GRAYSCALE : image->bgr ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&encoder->info);
-  if (image->density_unit != 0) {
-    encoder->info.density_unit = static_cast<UINT8>(image->density_unit);
-    encoder->info.X_density = static_cast<UINT16>(image->x_density);
-    encoder->info.Y_density = static_cast<UINT16>(image->y_density);
-  }
   jpeg_set_quality(&encoder->info, quality, TRUE);
   jpeg_start_compress(&encoder->info, TRUE);
   while (encoder->info.next_scanline < encoder->info.image_height) {

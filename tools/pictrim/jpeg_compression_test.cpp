@@ -130,26 +130,32 @@ TEST_F(JpegCompressionTest, BitmapsBecomeJpegsInTheirOwnColours) {
     EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "a_imgcp.jpg")), 3);
     ExpectProgressRisesTo100();
   }
-  // The bitmap's 2835 pixels per metre become 28 dots per centimetre.
+  // The bitmap's 2835 pixels per metre are not carried over: the header
+  // keeps the encoder's own "no unit, 1:1".
   const std::string header = ReadFileBytes(folder_ / "a_imgcp.jpg").substr(0, 18);
   EXPECT_EQ(header.substr(6, 5), std::string("JFIF\0", 5));
-  EXPECT_EQ(header[13], 2) << "unit";
-  EXPECT_EQ(header[15], 28) << "x density";
-  EXPECT_EQ(header[17], 28) << "y density";
+  EXPECT_EQ(header.substr(13, 5), std::string("\0\0\1\0\1", 5)) << "unit and densities";
 
-  std::vector<Rgb> greys;
-  for (int i = 0; i < 256; ++i) greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
-  WriteFileBytes(folder_ / "g.bmp", test_files::MakeBmp(test_files::Layout(8, 8, 8, greys), [](int x, int) {
-                   return Rgb{uint8_t(x * 30), 0, 0};
+  // An 8-bit bitmap's indices are its grey levels, whatever its palette.
+  const std::vector<Rgb> black(256);
+  WriteFileBytes(folder_ / "g.bmp", test_files::MakeBmp(test_files::Layout(16, 8, 8, black), [](int x, int) {
+                   return Rgb{uint8_t(x < 8 ? 200 : 40), 0, 0};
                  }));
   EXPECT_EQ(BmpToJpeg(folder_ / "g.bmp", folder_ / "g_imgcp.jpg", 80, Recorder()), 0);
   EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "g_imgcp.jpg")), 1);
+  const std::optional<image::Bitmap> grey = image::LoadImageFile(folder_ / "g_imgcp.jpg");
+  ASSERT_TRUE(grey);
+  EXPECT_NEAR(grey->row(4)[3 * 3], 200, 8);
+  EXPECT_NEAR(grey->row(4)[12 * 3], 40, 8);
 }
 
 TEST_F(JpegCompressionTest, BitmapFailuresAreAllMinusOne) {
   const auto black = [](int, int) { return test_files::Rgb{}; };
   WriteFileBytes(folder_ / "deep.bmp", test_files::MakeBmp(test_files::Layout(2, 2, 32), black));
   WriteFileBytes(folder_ / "ok.bmp", test_files::MakeBmp(test_files::Layout(2, 2), black));
+  WriteFileBytes(
+      folder_ / "16.bmp",
+      test_files::MakeBmp(test_files::Layout(2, 2, 8, std::vector<test_files::Rgb>(16, {1, 1, 1})), black));
   const struct {
     std::filesystem::path source;
     std::filesystem::path output;
@@ -157,6 +163,7 @@ TEST_F(JpegCompressionTest, BitmapFailuresAreAllMinusOne) {
       {folder_ / "missing.bmp", folder_ / "out.jpg"},
       {folder_, folder_ / "out.jpg"},
       {folder_ / "deep.bmp", folder_ / "out.jpg"},
+      {folder_ / "16.bmp", folder_ / "out.jpg"},  // pixels at byte 118, before where 256 colours end
       {folder_ / "ok.bmp", folder_ / "nowhere" / "out.jpg"},
   };
   for (const auto& c : cases) {

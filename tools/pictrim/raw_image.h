@@ -19,11 +19,6 @@ struct RawImage {
   const uint8_t* borrowed_top = nullptr;
   ptrdiff_t borrowed_step = 0;
   bool bgr = false;
-  // The resolution the source states, carried into the JPEG header: unit
-  // 0 none (then only the pixel aspect, 1:1), 1 dots per inch, 2 per cm.
-  int density_unit = 0;
-  int x_density = 1;
-  int y_density = 1;
 
   size_t stride() const { return static_cast<size_t>(width) * components; }
   uint8_t* row(int y) { return pixels.data() + stride() * y; }
