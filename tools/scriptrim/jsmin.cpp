@@ -57,10 +57,10 @@ constexpr std::array<unsigned char, 256> kClass = [] {
 }();
 // Characters that need none of the minifier's care: neither white space
 // nor a control character, not a quote or a slash (a literal, a comment,
-// division) and not an arithmetic sign (which keeps a space before a sign
-// like it). Between two of these, A is simply written.
+// division) and not a "+" or "-" (which keeps a space before a sign like
+// it). Between two of these, A is simply written.
 constexpr bool IsPlainByte(int c) {
-  return c > ' ' && c != '"' && c != '\'' && c != '/' && c != '+' && c != '-' && c != '*';
+  return c > ' ' && c != '"' && c != '\'' && c != '/' && c != '+' && c != '-';
 }
 constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> table{};
@@ -190,7 +190,11 @@ class Minifier {
     return c;
   }
 
-  static bool IsArithmetic(int c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+  // Signs that, written twice without the white space that stood between
+  // them, make another token: "a + +b" is not "a++b", "a - -b" is not
+  // "a--b", and "a / /b/" would become a line comment. Other pairs of signs
+  // ("*-", "+-", "*/") read the same joined.
+  static bool WouldMerge(int c) { return c == '+' || c == '-' || c == '/'; }
 
   static bool IsPlain(int c) { return c >= 0 && kPlain[c]; }
 
@@ -225,9 +229,7 @@ class Minifier {
     if (IsPlain(a_) && IsPlain(b_)) return EmitPlainRun();
     out_.Reserve(2);
     out_.Put(a_);
-    // "a + +b" and "a - -b" must not run together into "++" or "--".
-    if ((before_previous_ == ' ' || before_previous_ == '\n') && IsArithmetic(a_) && IsArithmetic(b_))
-      out_.Put(before_previous_);
+    if (a_ == b_ && WouldMerge(a_) && (before_previous_ == ' ' || before_previous_ == '\n')) out_.Put(before_previous_);
     DropA();
   }
 
@@ -282,7 +284,8 @@ class Minifier {
 
   // Copies A and the literal that starts with the "/" in B up to and
   // including its closing "/", which is left in A. A "/" inside a character
-  // class ("[...]") does not close the literal.
+  // class ("[...]") does not close the literal. Line breaks are copied like
+  // any other character: only the end of the input leaves it open.
   bool CopyRegularExpression() {
     out_.Reserve(2);
     out_.Put(a_);
@@ -296,26 +299,25 @@ class Minifier {
       } else if (a_ == '\\') {
         out_.Put(a_);
         a_ = Get();
-      } else if (a_ <= '\n') {
-        return Fail();
       }
       if (a_ == EOF) return Fail();
       out_.Put(a_);
     }
   }
 
-  // From the "[" in A to the "]" that closes the class, left in A.
+  // From the "[" in A to the "]" that closes the class, left in A. A class
+  // never spans lines, so a line break (left in A) ends it too: what looked
+  // like a literal was a division after a line break, and its next "/" ends
+  // the copy as in a literal without a class.
   bool CopyCharacterClass() {
     for (;;) {
       out_.Reserve(2);
       out_.Put(a_);
       a_ = Get();
-      if (a_ == ']') return true;
+      if (a_ == ']' || a_ == '\n') return true;
       if (a_ == '\\') {
         out_.Put(a_);
         a_ = Get();
-      } else if (a_ == '\n') {
-        return Fail();
       }
       if (a_ == EOF) return Fail();
     }

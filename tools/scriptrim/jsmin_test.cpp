@@ -70,11 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"OpenClassFails", "x = /[abc/", "\nx=/[abc/", -1},
                     Case{"DivisionAfterName", "a = b / c / d", "\na=b/c/d", 0},
                     Case{"DivisionAfterBracket", "x = (a) / 2 / (b)", "\nx=(a)/2/(b)", 0},
-                    Case{"UnaryPlusKeepsItsSpace", "a + +b; c - -d", "\na+ +b;c- -d", 0},
+                    // Signs join unless they would make "++", "--" or a comment.
+                    Case{"SignsJoin", "var n = count * -1; a + -b; c - +d; e / -f; g *\n/h/.test(i)",
+                         "\nvar n=count*-1;a+-b;c-+d;e/-f;g*/h/.test(i)", 0},
+                    Case{"SignsThatWouldMergeKeepTheirSpace", "a + +b; c - -d; e + ++f; g - --h; i / /j/.k",
+                         "\na+ +b;c- -d;e+ ++f;g- --h;i/ /j/.k", 0},
+                    Case{"LineBreakBetweenSlashesStays", "a /\n/b/.c", "\na/\n/b/.c", 0},
                     Case{"OpenBlockCommentEndsTheInput", "a = 1; /* never closed", "\na=1;", 0},
                     Case{"OpenStringFails", "s = \"abc", "\ns=\"abc", -1},
                     Case{"OpenRegexFails", "x = /abc", "\nx=/abc", -1},
-                    Case{"RegexCannotSpanLines", "x = /abc\ny", "\nx=/abc", -1},
+                    Case{"OpenRegexOverLinesFails", "x = /abc\ny", "\nx=/abc\ny", -1},
+                    // A division at the start of a line reads as a literal up to
+                    // the next "/", copied as it stands.
+                    Case{"DivisionAfterLineBreakIsCopied", "var total = a\n  / b;\nvar half = total / 2;",
+                         "\nvar total=a\n/ b;\nvar half = total /2;", 0},
+                    Case{"BracketBeforeLineBreakDoesNotHideTheSlash", "var t = a\n  / b[\n  i / 2];",
+                         "\nvar t=a\n/ b[\n  i /2];", 0},
+                    Case{"LineBreakInsideStringIsCopied", "s = 'a\\\nb\nc';", "\ns='a\\\nb\nc';", 0},
                     Case{"EscapeAtEndOfRegexFails", "x = /abc\\", "\nx=/abc\\", -1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
