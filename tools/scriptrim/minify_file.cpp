@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 #include "tools/scriptrim/jsmin.h"
@@ -40,6 +42,27 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return result;
 }
 
+// Scripts are read and written as text: a CR LF pair is read as one line
+// break (a lone CR stays, and the minifier takes it for a line break), and
+// every line break is written as CR LF.
+void ReadAsText(std::string& bytes) {
+  size_t kept = bytes.find("\r\n");
+  if (kept == std::string::npos) return;
+  for (size_t i = kept; i < bytes.size(); ++i)
+    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') bytes[kept++] = bytes[i];
+  bytes.resize(kept);
+}
+
+std::string WrittenAsText(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source) {
@@ -52,16 +75,19 @@ std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source) {
 MinifyResult MinifyFile(const std::filesystem::path& source, const std::filesystem::path& output) {
   MinifyResult result;
   result.code = -1;
-  const std::optional<std::string> input = ReadWholeFile(source);
+  std::optional<std::string> input = ReadWholeFile(source);
   if (!input) return result;
+  const int64_t source_size = static_cast<int64_t>(input->size());
+  ReadAsText(*input);
   // The minified text reaches the disk only once the whole input went
   // through, so a literal left open or a full disk leaves no half file.
   std::string minified;
   if (JsMinText(*input, &minified) != 0) return result;
-  if (!platform::ReplaceFileAtomically(output, minified)) return result;
+  const std::string bytes = WrittenAsText(minified);
+  if (!platform::ReplaceFileAtomically(output, bytes)) return result;
   result.code = 0;
-  result.source_size = static_cast<int64_t>(input->size());
-  result.output_size = static_cast<int64_t>(minified.size());
+  result.source_size = source_size;
+  result.output_size = std::min(static_cast<int64_t>(bytes.size()), source_size);
   return result;
 }
 

@@ -16,11 +16,13 @@ std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source);
 struct MinifyResult {
   int code = 0;  // 0 done; -1 source unreadable, output not writable, or a literal left open
   int64_t source_size = 0;
-  int64_t output_size = 0;  // may exceed source_size: the leading line break
+  int64_t output_size = 0;  // the bytes written, but never more than source_size
 };
 
-// Minifies source into output. The output appears whole or not at all: a
-// failed run leaves an existing output file as it was.
+// Minifies source into output, both taken as text: a CR LF pair in the
+// source is one line break and every line break of the output is CR LF.
+// The output appears whole or not at all: a failed run leaves an existing
+// output file as it was.
 MinifyResult MinifyFile(const std::filesystem::path& source, const std::filesystem::path& output);
 
 }  // namespace scriptrim

@@ -38,20 +38,38 @@ TEST_F(MinifyFileTest, WritesTheMinifiedFileAndBothSizes) {
   WriteFileBytes(folder_ / "a.js", source);
   const MinifyResult result = MinifyFile(folder_ / "a.js", folder_ / "a_minify.js");
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\nvar a=1;var b=2;");
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\r\nvar a=1;var b=2;");
   EXPECT_EQ(result.source_size, static_cast<int64_t>(source.size()));
-  EXPECT_EQ(result.output_size, 17);
+  EXPECT_EQ(result.output_size, 18);
 }
 
-TEST_F(MinifyFileTest, ReportsTheRealSizesWhenTheOutputGrew) {
-  // The leading line break and the one kept before the name make the
-  // output one byte longer than its source.
+TEST_F(MinifyFileTest, ReadsCrLfAsOneLineBreakAndWritesEveryLineBreakAsCrLf) {
+  const struct {
+    const char* name;
+    std::string source;
+    std::string output;
+  } cases[] = {
+      {"CR LF lines", "a\r\n\r\nb\r\n", "\r\na\r\nb"},
+      {"LF lines", "a\nb", "\r\na\r\nb"},
+      {"lone CR is a line break", "a\rb", "\r\na\r\nb"},
+      {"string continued on the next line", "s = 'abc\\\r\ndef';\r\n", "\r\ns='abc\\\r\ndef';"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(folder_ / "a.js", c.source);
+    EXPECT_EQ(MinifyFile(folder_ / "a.js", folder_ / "a_minify.js").code, 0) << c.name;
+    EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), c.output) << c.name;
+  }
+}
+
+TEST_F(MinifyFileTest, AnOutputLargerThanItsSourceCountsAsTheSourcesSize) {
+  // The leading line break and the CR before each line break make six
+  // bytes of three.
   WriteFileBytes(folder_ / "a.js", "a\nb");
   const MinifyResult result = MinifyFile(folder_ / "a.js", folder_ / "a_minify.js");
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "\na\nb");
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js").size(), 6u);
   EXPECT_EQ(result.source_size, 3);
-  EXPECT_EQ(result.output_size, 4);
+  EXPECT_EQ(result.output_size, 3);
 }
 
 TEST_F(MinifyFileTest, FailureLeavesAnEarlierOutputAlone) {

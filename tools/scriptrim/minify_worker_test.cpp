@@ -40,17 +40,17 @@ class MinifyWorkerTest : public testing::Test {
 };
 
 TEST_F(MinifyWorkerTest, LogsEachScriptInTheThreadsLanguage) {
-  WriteFileBytes(folder_ / "a.min.js", "var a = 1;   // one\nvar b = 2;\n");  // 31 bytes, 17 out
+  WriteFileBytes(folder_ / "a.min.js", "var a = 1;   // one\nvar b = 2;\n");  // 31 bytes, 18 out
   const struct {
     tools::ToolLanguage language;
     std::vector<std::string> lines;
   } cases[] = {
       {tools::ToolLanguage::kEnglish,
        {"Start Conversion:" + At("a.min.js"),
-        "Conversion Success!source size:31 bytes, the converted size:17 bytes, save:14 bytes",
+        "Conversion Success!source size:31 bytes, the converted size:18 bytes, save:13 bytes",
         "Conversion is complete:" + At("a_minify.min.js"), ""}},
       {tools::ToolLanguage::kChinese,
-       {"开始转换:" + At("a.min.js"), "转换成功:源大小：31 bytes,转换后大小：17 bytes,节省：14 bytes",
+       {"开始转换:" + At("a.min.js"), "转换成功:源大小：31 bytes,转换后大小：18 bytes,节省：13 bytes",
         "转换完毕:" + At("a_minify.min.js"), ""}},
   };
   for (const auto& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(MinifyWorkerTest, FailuresAreMinusOneAndAGrownScriptSavesNothing) {
                 "Start Conversion:" + At("open.js"), "Conversion failed, error code:-1", "",
                 "Start Conversion:" + At("blocked.js"), "Conversion failed, error code:-1", "",
                 "Start Conversion:" + At("grows.js"),
-                "Conversion Success!source size:3 bytes, the converted size:4 bytes, save:0 bytes",
+                "Conversion Success!source size:3 bytes, the converted size:3 bytes, save:0 bytes",
                 "Conversion is complete:" + At("grows_minify.js"), ""}));
   EXPECT_FALSE(fs::exists(folder_ / "open_minify.js"));
 }

@@ -68,10 +68,10 @@ TEST_F(ScriptrimScreenTest, ChosenScriptsAreMinifiedWithTheirLog) {
   const std::vector<std::string> lines = dialog.log().Lines();
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Start Conversion:" + At("a.js"),
-                       "Conversion Success!source size:31 bytes, the converted size:17 bytes, save:14 bytes",
+                       "Conversion Success!source size:31 bytes, the converted size:18 bytes, save:13 bytes",
                        "Conversion is complete:" + At("a_minify.js"), "", "Start Conversion:" + At("b.js"),
                        "Conversion failed, error code:-1", ""}));
-  EXPECT_EQ(testing_support::ReadFileBytes(folder_ / "a_minify.js"), "\nvar a=1;var b=2;");
+  EXPECT_EQ(testing_support::ReadFileBytes(folder_ / "a_minify.js"), "\r\nvar a=1;var b=2;");
 
   // A double-click opens the script a line names as text.
   dialog.OnLbnDblclkLog(lines[2]);
@@ -93,7 +93,7 @@ TEST_F(ScriptrimScreenTest, WritesItsLogInChinese) {
   ClickAndRunUntil(dialog, dialog.browse_button(), [&] { return answers.empty(); });
   ClickAndRunUntil(dialog, dialog.start_button(), [&] { return !dialog.running() && dialog.log().Lines().size() == 4; });
   EXPECT_EQ(dialog.log().Lines(),
-            (std::vector<std::string>{"开始转换:" + At("a.js"), "转换成功:源大小：31 bytes,转换后大小：17 bytes,节省：14 bytes",
+            (std::vector<std::string>{"开始转换:" + At("a.js"), "转换成功:源大小：31 bytes,转换后大小：18 bytes,节省：13 bytes",
                                       "转换完毕:" + At("a_minify.js"), ""}));
 }
 
