@@ -68,9 +68,6 @@ std::string WithoutFirstWww(std::string_view text) {
   return result;
 }
 
-std::string CutValue(std::string text) {
-  return std::string(platform::CutUtf8(text, BrowsingHistory::kMaxValueBytes));
-}
 
 std::filesystem::path DefaultHistoryFolder() {
   std::filesystem::path folder = platform::DocumentsFolder();
@@ -114,10 +111,14 @@ BrowsingHistory::BrowsingHistory(SiteIconStarter start_icon)
 BrowsingHistory::~BrowsingHistory() { WriteHistoryFile(); }
 
 void BrowsingHistory::LoadHistoryFile() {
-  for (const platform::IniSection& section : platform::ReadPrivateProfileSections(file_)) {
-    HistoryItem item{CutValue(section.Value("Url")), WithoutLineBreaks(CutValue(section.Value("Title"))),
-                     platform::ParseIntLikeAtoi(section.Value("Count")), CutValue(section.Value("ImagePath")),
-                     CutValue(section.Value("FavIcon"))};
+  platform::RegularFileStatus status = platform::RegularFileStatus::kMissing;
+  const std::vector<platform::IniSection> sections =
+      platform::ReadPrivateProfileSections(file_, {kMaxFileBytes, kMaxValueBytes}, &status);
+  keep_file_ = status != platform::RegularFileStatus::kRead && status != platform::RegularFileStatus::kMissing;
+  for (const platform::IniSection& section : sections) {
+    HistoryItem item{WithoutLineBreaks(section.Value("Url")), WithoutLineBreaks(section.Value("Title")),
+                     platform::ParseIntLikeAtoi(section.Value("Count")), WithoutLineBreaks(section.Value("ImagePath")),
+                     WithoutLineBreaks(section.Value("FavIcon"))};
     if (platform::ParseIntLikeAtoi(section.Value("Type")) == kScriptEntry) {
       std::error_code ignored;
       if (std::filesystem::is_regular_file(item.Url, ignored)) scripts_.push_back(std::move(item));
@@ -207,6 +208,7 @@ void BrowsingHistory::SortLists() {
 
 bool BrowsingHistory::WriteHistoryFile() {
   SortLists();
+  if (keep_file_) return false;
   std::vector<platform::IniSection> sections;
   auto add = [&](const HistoryItem& item, EntryType type) {
     sections.push_back({kSectionPrefix + std::to_string(sections.size()),

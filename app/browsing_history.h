@@ -10,10 +10,14 @@
 // replacement: sections "RESOURCE<n>" numbered from 0, scripts first, each
 // with the keys Type, Url, Title, Count, ImagePath and FavIcon. A file that
 // cannot be written keeps its previous content; the lists keep the change.
+// A file that is there but cannot be read (larger than kMaxFileBytes, not a
+// plain file) is never rewritten: the lists start empty and changes stay in
+// memory, so that the user's history is not replaced by an empty one.
 //
 // What the file says is not trusted: a thumbnail is deleted only when it is
 // a regular file directly inside the history folder, damaged sections are
-// skipped, values are cut at kMaxValueBytes.
+// skipped, values are cut at kMaxValueBytes and lose any line break (a lone
+// CR of a hand-edited file), so that every entry read can be written back.
 //
 // The first visit of a host whose icon file is missing starts a site-icon
 // job (site_icon_download.h) that reports to the notify window.
@@ -39,6 +43,9 @@ class BrowsingHistory {
 
   // The longest value read from the file, in bytes.
   static constexpr size_t kMaxValueBytes = 1044480;
+  // The largest file read; enough for thousands of entries with long
+  // addresses while keeping the load's memory bounded.
+  static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
   // Reads "history.ini" of the history folder; on the first start (no file)
   // the two default pages stand in an empty page list. start_icon runs the
@@ -60,7 +67,7 @@ class BrowsingHistory {
   bool RemoveEntry(EntryType type, std::string_view url);
 
   // Sorts both lists and replaces the file with them; false when the file
-  // could not be written.
+  // could not be written or was there but could not be read.
   bool WriteHistoryFile();
 
   const std::vector<HistoryItem>& GetPageList() const { return pages_; }
@@ -88,6 +95,8 @@ class BrowsingHistory {
   std::filesystem::path folder_;
   std::filesystem::path file_;
   bool new_file_ = false;
+  // The file is there but was not read; it is left as it is.
+  bool keep_file_ = false;
   std::vector<HistoryItem> pages_;
   std::vector<HistoryItem> scripts_;
   SiteIconStarter start_icon_;

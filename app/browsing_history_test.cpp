@@ -194,6 +194,55 @@ TEST_F(BrowsingHistoryTest, AHostileFileDeletesNothingOutsideTheFolderAndLoadsWh
   EXPECT_EQ(Urls(Open()->GetPageList()), (std::vector<std::string>{"http://huge.com/", "http://odd.com/"}));
 }
 
+TEST_F(BrowsingHistoryTest, AHandEditedLoneCarriageReturnIsDroppedSoThatChangesAreStillWritten) {
+  WriteFileBytes(File(),
+                 "[a]\nType=0\nUrl=http://a.example/\rx\nTitle=t\ry\nCount=2\n"
+                 "ImagePath=/no/thumb\r.png\nFavIcon=/no/icon\r.png\n");
+  {
+    auto history = Open();
+    const HistoryItem& loaded = history->GetPageList().at(0);
+    EXPECT_EQ(loaded.Url, "http://a.example/x");
+    EXPECT_EQ(loaded.ImagePath, "/no/thumb.png");
+    EXPECT_EQ(loaded.FavIcon, "/no/icon.png");
+    history->VisitPage("http://b.example/", "b", "");
+    EXPECT_NE(ReadFileBytes(File()).find("http://b.example/"), std::string::npos);
+  }
+  EXPECT_EQ(Urls(Open()->GetPageList()), (std::vector<std::string>{"http://a.example/x", "http://b.example/"}));
+}
+
+TEST_F(BrowsingHistoryTest, AFileLargerThanSettingsFilesIsReadWithLongValuesCut) {
+  const std::string title(17 << 20, 'T');
+  WriteFileBytes(File(), "[a]\nType=0\nUrl=http://a.example/\nTitle=" + title + "\nCount=3\n"
+                         "[b]\nType=0\nUrl=http://b.example/\nCount=1\n");
+  {
+    auto history = Open();
+    ASSERT_EQ(Urls(history->GetPageList()), (std::vector<std::string>{"http://a.example/", "http://b.example/"}));
+    EXPECT_EQ(history->GetPageList()[0].Title.size(), BrowsingHistory::kMaxValueBytes);
+    history->VisitPage("http://c.example/", "c", "");
+  }
+  auto again = Open();
+  EXPECT_EQ(Urls(again->GetPageList()),
+            (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
+  EXPECT_EQ(again->GetPageList()[0].Title, std::string(BrowsingHistory::kMaxValueBytes, 'T'));
+}
+
+TEST_F(BrowsingHistoryTest, AFileThatCannotBeReadIsNeverRewritten) {
+  WriteFileBytes(File(), "[a]\nType=0\nUrl=http://a.example/\n");
+  std::filesystem::resize_file(File(), BrowsingHistory::kMaxFileBytes + 1);
+  {
+    auto history = Open();
+    EXPECT_FALSE(history->IsNewFile());
+    EXPECT_TRUE(history->GetPageList().empty());
+    history->VisitPage("http://b.example/", "b", "");
+    EXPECT_EQ(Urls(history->GetPageList()), (std::vector<std::string>{"http://b.example/"}));
+    EXPECT_FALSE(history->WriteHistoryFile());
+  }
+  EXPECT_EQ(std::filesystem::file_size(File()), BrowsingHistory::kMaxFileBytes + 1);
+  std::string start(10, '\0');
+  std::ifstream(File(), std::ios::binary).read(start.data(), 10);
+  EXPECT_EQ(start, "[a]\nType=0");
+}
+
 TEST_F(BrowsingHistoryTest, TheFirstVisitOfAHostAsksForItsIconWithThePortKeptAndASafeFileName) {
   auto history = Open();
   history->SetNotifyWindow(42);

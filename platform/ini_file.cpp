@@ -41,9 +41,6 @@ std::string_view StripQuotes(std::string_view value) {
   return value;
 }
 
-// Settings files are small; a larger one is not read.
-constexpr size_t kMostIniBytes = 16 << 20;
-
 bool IsSingleLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
 
 // A name that reads back as itself: a section or key name cannot hold a line
@@ -62,7 +59,7 @@ class IniDocument {
     // Only a plain file is read: a folder, a pipe or a device in the file's
     // place reads as no file, and the caller goes on with its defaults.
     std::string bytes;
-    document.exists_ = ReadRegularFile(file, kMostIniBytes, &bytes) == RegularFileStatus::kRead;
+    document.status_ = ReadRegularFile(file, kMostIniFileBytes, &bytes);
     document.original_ = bytes;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -85,7 +82,10 @@ class IniDocument {
     return document;
   }
 
-  bool exists() const { return exists_; }
+  bool exists() const { return status_ == RegularFileStatus::kRead; }
+  // Whether a Save may replace the file: it was read, or it is not there.
+  // Anything else in its place (too large, a folder, unreadable) is kept.
+  bool writable() const { return exists() || status_ == RegularFileStatus::kMissing; }
 
   // Index of the header of the first section with this name.
   std::optional<size_t> FindSection(std::string_view section) const {
@@ -165,7 +165,8 @@ class IniDocument {
   bool Save(const IniPath& file) const {
     std::string bytes;
     for (const Line& line : lines_) bytes += line.text + line.terminator;
-    if (exists_ && bytes == original_) return true;
+    if (!writable()) return false;
+    if (exists() && bytes == original_) return true;
     return ReplaceFileAtomically(file, bytes);
   }
 
@@ -174,7 +175,7 @@ class IniDocument {
     if (!lines_.empty() && lines_.back().terminator.empty()) lines_.back().terminator = "\n";
   }
 
-  bool exists_ = false;
+  RegularFileStatus status_ = RegularFileStatus::kMissing;
   std::string original_;
   std::vector<Line> lines_;
 };
@@ -205,14 +206,14 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const IniPath& file) {
   auto document = IniDocument::Load(file);
-  if (!document.exists()) return true;
+  if (!document.exists()) return document.writable();
   document.RemoveKey(section, key);
   return document.Save(file);
 }
 
 bool DeletePrivateProfileSection(std::string_view section, const IniPath& file) {
   auto document = IniDocument::Load(file);
-  if (!document.exists()) return true;
+  if (!document.exists()) return document.writable();
   document.RemoveSection(section);
   return document.Save(file);
 }
@@ -227,10 +228,13 @@ std::string IniSection::Value(std::string_view key) const {
   return {};
 }
 
-std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file) {
+std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file, const IniReadLimits& limits,
+                                                   RegularFileStatus* status) {
   std::vector<IniSection> sections;
   std::string bytes;
-  if (ReadRegularFile(file, kMostIniBytes, &bytes) != RegularFileStatus::kRead) return sections;
+  const RegularFileStatus read = ReadRegularFile(file, limits.file_bytes, &bytes);
+  if (status) *status = read;
+  if (read != RegularFileStatus::kRead) return sections;
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
@@ -240,7 +244,8 @@ std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file) {
     if (auto name = SectionNameOf(line)) {
       sections.push_back({std::string(*name), {}});
     } else if (auto entry = KeyValueOf(line); entry && !sections.empty()) {
-      sections.back().keys.emplace_back(std::string(entry->key), std::string(StripQuotes(entry->value)));
+      sections.back().keys.emplace_back(std::string(entry->key),
+                                        std::string(CutUtf8(StripQuotes(entry->value), limits.value_bytes)));
     }
   }
   return sections;

@@ -12,11 +12,14 @@
 // on different files may run on any thread; callers serialise writes to one
 // file themselves.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -34,14 +37,16 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int fal
                          const IniPath& file);
 
 // Sets section/key to value, creating the file, section or key as needed.
-// Refuses (false, file untouched) a value with a line break and a name that
+// Refuses (false, file untouched) a file that is there but cannot be read
+// (too large, not a plain file), a value with a line break and a name that
 // would not read back as itself: empty, with white space around it, with a
 // line break, "=" or "]", or starting with "[" or ";".
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const IniPath& file);
 
 // Removes one key, or a whole section with its keys. Removing what is not
-// there succeeds.
+// there succeeds; a file that is there but cannot be read is left as it is
+// (false).
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const IniPath& file);
 bool DeletePrivateProfileSection(std::string_view section, const IniPath& file);
 
@@ -59,9 +64,24 @@ struct IniSection {
   std::string Value(std::string_view key) const;
 };
 
+// Settings files are small; a larger one is not read, and a write leaves it
+// as it is.
+inline constexpr size_t kMostIniFileBytes = size_t{16} << 20;
+
+// How much of a file a whole-file read takes in.
+struct IniReadLimits {
+  // A larger file is not read at all.
+  size_t file_bytes = kMostIniFileBytes;
+  // A longer value is cut to this many bytes (on a whole UTF-8 character).
+  size_t value_bytes = SIZE_MAX;
+};
+
 // Every section in file order, each with its own lines, from one read of
 // the file; nothing when the file cannot be read as other ini reads would.
-std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file);
+// status, when given, tells a missing file (kMissing) from one that is there
+// but was not read (kTooLarge, kNotRegular, kReadFailed).
+std::vector<IniSection> ReadPrivateProfileSections(const IniPath& file, const IniReadLimits& limits = {},
+                                                   RegularFileStatus* status = nullptr);
 
 // Replaces the whole file atomically with these sections. Refuses (false,
 // file untouched) a name that would not read back as itself and a value
