@@ -213,8 +213,8 @@ void CFerrolux::OnPicturesFiled() {
 
 void CFerrolux::MakeHistoryThumbnail(const PendingVisit& visit) {
   if (!history_) return;
-  const std::string path = (std::filesystem::path(history_->ImageFolder()) / (capture::MakeGuidText() + ".png")).string();
-  if (visit.page) {
+  const std::string path = history_->NewThumbnailPath();
+  if (visit.page && !path.empty()) {
     image::Bitmap thumbnail;
     if (capture::LoadScreenshotImage(thumbnail, visit.page->screenshots, capture::kDocumentCompletePoint, kThumbnailWidth,
                                      kThumbnailHeight)) {

@@ -1,9 +1,17 @@
 #include "app/history_part.h"
 
+#include <filesystem>
+
 namespace app {
 
 HistoryPart::HistoryPart(DuiLib::CPaintManagerUI* manager, BrowsingHistory::SiteIconStarter start_icon)
     : manager_(manager), pane_(std::move(start_icon)) {}
+
+std::string HistoryPart::NewThumbnailPath() const {
+  const std::string name = ViewWnd::MakeGuidFileName();
+  if (name.empty()) return {};
+  return (std::filesystem::path(pane_.GetHistoryFolder()) / (name + ".png")).string();
+}
 
 std::vector<HistoryListEntry> HistoryPart::Entries() const {
   std::vector<HistoryListEntry> entries;

@@ -21,6 +21,7 @@ class HistoryPart : public IHistoryPart {
 
   void BuildButtons() override { pane_.InitViewWnd(manager_); }
   std::string ImageFolder() const override { return pane_.GetHistoryFolder(); }
+  std::string NewThumbnailPath() const override;
   void RecordVisit(const std::string& address, const std::string& title,
                    const std::string& thumbnail_path) override {
     pane_.VisitPage(address, title, thumbnail_path);

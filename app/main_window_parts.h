@@ -89,6 +89,9 @@ class IHistoryPart {
   virtual void BuildButtons() = 0;
   // Where page thumbnails are kept.
   virtual std::string ImageFolder() const = 0;
+  // A fresh name for a visit's thumbnail in that folder; empty when no
+  // name can be made.
+  virtual std::string NewThumbnailPath() const = 0;
   virtual void RecordVisit(const std::string& address, const std::string& title,
                            const std::string& thumbnail_path) = 0;
   virtual void RemoveEntry(const std::string& address) = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/control_test_support.h"
 #include "app/fake_main_window.h"
 #include "app/history_button_ui.h"
@@ -155,6 +157,22 @@ TEST_F(ViewWndTest, TheMainWindowsHistoryPartListsPagesWithTheirIconsThenScripts
   EXPECT_EQ(entries[3].address, script);
   part.RemoveEntry("http://site.com/Page");
   EXPECT_EQ(part.Entries().size(), 3u);
+}
+
+TEST_F(ViewWndTest, AVisitsThumbnailIsNamedByAFreshGuidWithItsThirdGroupInLowerCase) {
+  HistoryPart part(nullptr, [](SiteIconJob) {});
+  const std::regex name(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}\.png)");
+  // Several visits, so that the third group holds a letter in one of them.
+  for (int visit = 0; visit < 8; ++visit) {
+    const std::string url = "http://site" + std::to_string(visit) + ".com/";
+    part.RecordVisit(url, "site", part.NewThumbnailPath());
+    const std::vector<HistoryItem>& pages = part.GetViewWnd().GetPageList();
+    auto entry = std::find_if(pages.begin(), pages.end(), [&](const HistoryItem& item) { return item.Url == url; });
+    ASSERT_NE(entry, pages.end()) << url;
+    const std::filesystem::path written = entry->ImagePath;
+    EXPECT_EQ(written.parent_path(), Folder()) << url;
+    EXPECT_TRUE(std::regex_match(written.filename().string(), name)) << written;
+  }
 }
 
 }  // namespace
