@@ -183,6 +183,27 @@ TEST_F(IniFileTest, WholeFileReadKeepsEachSectionsOwnKeysAndSkipsDamagedLines) {
   EXPECT_TRUE(ReadPrivateProfileSections(home.root() / "missing.ini").empty());
 }
 
+TEST_F(IniFileTest, AFileTooLargeToReadIsLeftAsItIs) {
+  WriteFileBytes(file, "[s]\nk=v\n");
+  std::filesystem::resize_file(file, kMostIniFileBytes + 1);
+  RegularFileStatus status = RegularFileStatus::kRead;
+  EXPECT_TRUE(ReadPrivateProfileSections(file, {}, &status).empty());
+  EXPECT_EQ(status, RegularFileStatus::kTooLarge);
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "w", file));
+  EXPECT_FALSE(DeletePrivateProfileKey("s", "k", file));
+  EXPECT_FALSE(DeletePrivateProfileSection("s", file));
+  EXPECT_EQ(std::filesystem::file_size(file), kMostIniFileBytes + 1);
+  EXPECT_EQ(ReadFileBytes(file).substr(0, 8), "[s]\nk=v\n");
+
+  // With a larger bound it is read, each value cut on a whole character.
+  const std::vector<IniSection> read = ReadPrivateProfileSections(file, {kMostIniFileBytes + 1, 4}, &status);
+  EXPECT_EQ(status, RegularFileStatus::kRead);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Value("k"), "v");
+  WriteFileBytes(file, "[s]\nk=\"abc\xe4\xb8\xad\"\n");
+  EXPECT_EQ(ReadPrivateProfileSections(file, {kMostIniFileBytes, 5})[0].Value("k"), "abc");
+}
+
 TEST_F(IniFileTest, DeletesKeysAndSections) {
   WriteFileBytes(file, "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\n");
   ASSERT_TRUE(DeletePrivateProfileKey("A", "K", file));
