@@ -107,6 +107,34 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
   EXPECT_EQ(app::ProcessFilterEnabled(), 0);
 }
 
+TEST(FilterDialog, TheMasterSwitchEnablesTheSectionSwitchesOnlyAndResetAppliesEveryRule) {
+  RecordingFilter chart;
+  app::ProcessFilterEnabled() = 1;
+  app::ProcessFilterRecord().element_type.on = 1;
+  app::ProcessFilterRecord().url_include.on = 1;
+  OpenFilter(chart, [](app::FixedWindow& d) {
+    const char* held[] = {"element0", "element10", "url_text"};
+    for (const char* name : held) EXPECT_TRUE(Enabled(d, name)) << name;
+    EXPECT_FALSE(Enabled(d, "responsecode0"));
+    Click(d, "enable_filter");  // off
+    EXPECT_FALSE(Enabled(d, "element_type"));
+    EXPECT_FALSE(Enabled(d, "ns_include"));
+    for (const char* name : held) EXPECT_TRUE(Enabled(d, name)) << name;
+    Click(d, "enable_filter");  // on again
+    EXPECT_TRUE(Enabled(d, "element_type"));
+    Click(d, "url_include");  // off
+    EXPECT_FALSE(Enabled(d, "url_text"));
+    EXPECT_TRUE(Enabled(d, "element0"));
+    Click(d, "reset");
+    for (const char* name : held) EXPECT_FALSE(Enabled(d, name)) << name;
+    Click(d, "cancel");
+  });
+  EXPECT_TRUE(chart.records.empty());
+  app::ProcessFilterEnabled() = 0;
+  app::ProcessFilterRecord().element_type.on = 0;
+  app::ProcessFilterRecord().url_include.on = 0;
+}
+
 TEST(FilterDialog, ResetUnticksAndDisablesEverythingButAppliesNothing) {
   RecordingFilter chart;
   app::ProcessFilterEnabled() = 1;

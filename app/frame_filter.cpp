@@ -97,15 +97,22 @@ void CFrameFilter::LoadFilterDialog() {
 }
 
 void CFrameFilter::ApplyEnabling() {
+  ApplyMasterRule();
+  for (size_t i = 0; i < sections_.size(); ++i) ApplySectionRule(i);
+}
+
+void CFrameFilter::ApplyMasterRule() {
   const bool master = Ticked(enable_);
   for (CCheckBoxUI* section : sections_) Enable(section, master);
-  const bool elements = On(sections_[0]);
-  const bool codes = On(sections_[1]);
-  for (int i = 0; i < kOptionCount; ++i) {
-    Enable(elements_[i], elements);
-    Enable(codes_[i], codes);
+}
+
+void CFrameFilter::ApplySectionRule(size_t section) {
+  const bool on = On(sections_[section]);
+  if (section < 2) {
+    for (CCheckBoxUI* box : section == 0 ? elements_ : codes_) Enable(box, on);
+  } else {
+    Enable(include_texts_[section - 2], on);
   }
-  for (int i = 0; i < kIncludeCount; ++i) Enable(include_texts_[i], On(sections_[2 + i]));
 }
 
 void CFrameFilter::ApplyFilterDialog() {
@@ -139,8 +146,12 @@ void CFrameFilter::Reset() {
 void CFrameFilter::Notify(TNotifyUI& msg) {
   const std::string& name = msg.pSender->GetName();
   if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
-    // A switch changed: its section (or every section) follows.
-    ApplyEnabling();
+    // The master switch enables the section switches only: what a section
+    // switch enables keeps its state, so that ticking the master switch
+    // again brings every section back as it was.
+    if (msg.pSender == enable_) ApplyMasterRule();
+    for (size_t i = 0; i < sections_.size(); ++i)
+      if (msg.pSender == sections_[i]) ApplySectionRule(i);
     return;
   }
   if (msg.sType != DUI_MSGTYPE_CLICK) return;

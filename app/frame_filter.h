@@ -38,7 +38,13 @@ class CFrameFilter : public FixedWindow {
 
  private:
   void LoadFilterDialog();
+  // Every enabling rule, as at opening and reset.
   void ApplyEnabling();
+  // The section switches are enabled when "enable_filter" is ticked.
+  void ApplyMasterRule();
+  // What section `section` holds is enabled when its switch is ticked and
+  // enabled.
+  void ApplySectionRule(size_t section);
   void ApplyFilterDialog();
   void Reset();
 
