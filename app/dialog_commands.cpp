@@ -22,6 +22,12 @@ bool Open(DuiLib::HWND owner, Args&&... args) {
   return true;
 }
 
+bool OpenAbout(DuiLib::HWND owner) {
+  CFrameAbout dialog;
+  RunFixedDialog(dialog, owner, "title");
+  return true;
+}
+
 bool Clean(const DialogCommandContext& context, DuiLib::HWND owner, CleanMode mode, std::string_view title) {
   if (context.cleaner == nullptr) return false;
   CFrameProgressBar dialog(*context.cleaner);
@@ -40,7 +46,7 @@ bool RunDialogCommand(int command_id, DuiLib::HWND owner, const DialogCommandCon
     case kRuleWeightsCommand: return Open<CFramePageStruct>(owner);
     case kThresholdsCommand: return Open<CFramePageFill>(owner);
     case kRequestFilterCommand: return Open<CFrameFilter>(owner, context.chart_filter);
-    case kAboutCommand: return Open<CFrameAbout>(owner);
+    case kAboutCommand: return OpenAbout(owner);
     case kDefineHeaderCommand:
       return context.custom_header != nullptr && Open<CFrameDefineHeader>(owner, *context.custom_header);
     case kProxyCommand:

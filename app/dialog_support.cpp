@@ -8,8 +8,8 @@ namespace app {
 
 using namespace DuiLib;
 
-UINT RunFixedDialog(FixedWindow& dialog, HWND owner) {
-  dialog.CreateWithShadow(owner, "", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW);
+UINT RunFixedDialog(FixedWindow& dialog, HWND owner, std::string_view window_text) {
+  dialog.CreateWithShadow(owner, window_text, WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW);
   if (dialog.GetHWND() == 0 || CWindowWnd::FromHandle(dialog.GetHWND()) == nullptr) {
     if (dialog.GetShadow().GetHWND() != 0) dialog.GetShadow().DestroyWindow();
     return IDCANCEL;

@@ -10,11 +10,12 @@
 
 namespace app {
 
-// Makes the dialog with its shadow, owned by `owner`, centres it and runs
-// it modally; returns the value it was closed with. A dialog whose layout
+// Makes the dialog with its shadow, owned by `owner` and with the window
+// text `window_text`, centres it and runs it modally; returns the value it
+// was closed with. A dialog whose layout
 // cannot be built has already said so (FixedWindow); it is not shown, its
 // shadow goes, and IDCANCEL is returned.
-DuiLib::UINT RunFixedDialog(FixedWindow& dialog, DuiLib::HWND owner);
+DuiLib::UINT RunFixedDialog(FixedWindow& dialog, DuiLib::HWND owner, std::string_view window_text = "");
 
 // The control's text read as atoi reads it, saturated at the int range;
 // 0 for a missing control or a text without digits.
