@@ -153,8 +153,8 @@ void DataListWnd::ShowHistoryData() {
     if (row.kind == 0) {
       EnsureBrowsingRow(i, !row.pictures.empty());
       if (row.pictures.empty()) continue;
-      const bool animate = row.item->data_type == capture::kBrowsingData && row.pictures[0].empty() &&
-                           row.is_current && host_.GetPlayState() != kPlayIdle;
+      // Any browsing-kind row, a one-page script item's too, shows its page loading.
+      const bool animate = row.pictures[0].empty() && row.is_current && host_.GetPlayState() != kPlayIdle;
       EnsurePageOption(i, 0, false, row.title, row.pictures[0], animate);
       continue;
     }

@@ -256,27 +256,36 @@ TEST_F(DataPane, AScriptRowOpensHidingTheOtherRowsAndShutsWhenBrowsingStarts) {
 }
 
 TEST_F(DataPane, ALoadingPageAnimatesUntilItsPictureArrives) {
+  // A one-page script item has a browsing row too.
+  const struct {
+    int data_type;
+    int play_state;
+  } cases[] = {{kBrowsingData, kPlayBrowsing}, {kScriptData, kPlayScript}};
   const fs::path folder = platform::PrivateTempFolder();
-  auto page = Page("http://a.example/");
-  Add(Item(kBrowsingData, "http://a.example/", {page}));
-  {
-    std::lock_guard guard(hub_.lock());
-    hub_.set_current_index(0);
-  }
-  host_.play_state = kPlayBrowsing;
-  pane_.ShowHistoryData();
-  auto* option = static_cast<ArrowOptionUI*>(Child(0, 0));
-  EXPECT_TRUE(option->IsAnimating());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_type);
+    auto page = Page("http://a.example/");
+    Add(Item(c.data_type, "http://a.example/", {page}));
+    const int row = static_cast<int>(hub_.items().size()) - 1;
+    {
+      std::lock_guard guard(hub_.lock());
+      hub_.set_current_index(row);
+    }
+    host_.play_state = c.play_state;
+    pane_.ShowHistoryData();
+    auto* option = static_cast<ArrowOptionUI*>(Child(row, 0));
+    EXPECT_TRUE(option->IsAnimating());
 
-  page->screenshots.Clear();
-  capture::ScreenshotEntry entry;
-  entry.kind = capture::kDocumentCompletePoint;
-  entry.small_image_path = app_testing::SolidPicture(folder / "dc_small.png", 10, 200, 10);
-  page->screenshots.Append(entry);
-  host_.play_state = kPlayIdle;
-  pane_.ShowHistoryData();
-  EXPECT_FALSE(option->IsAnimating());
-  EXPECT_NE(option->GetBkImage().find(entry.small_image_path), std::string::npos);
+    page->screenshots.Clear();
+    capture::ScreenshotEntry entry;
+    entry.kind = capture::kDocumentCompletePoint;
+    entry.small_image_path = app_testing::SolidPicture(folder / "dc_small.png", 10, 200, 10);
+    page->screenshots.Append(entry);
+    host_.play_state = kPlayIdle;
+    pane_.ShowHistoryData();
+    EXPECT_FALSE(option->IsAnimating());
+    EXPECT_NE(option->GetBkImage().find(entry.small_image_path), std::string::npos);
+  }
 }
 
 TEST_F(DataPane, AScriptItemsCompositeIsMadeOnceAndDeletedWithTheItem) {
