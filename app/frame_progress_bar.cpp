@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 #include "app/dialog_support.h"
 #include "platform/window_messages.h"
@@ -48,7 +49,11 @@ void CFrameProgressBar::Run(HWND owner, CleanMode mode, std::string_view title) 
   if (title_ != nullptr) title_->SetAttribute("text", title);
   mode_ = mode;
   const HWND dialog = GetHWND();
-  worker_ = std::thread([this, dialog] { Work(dialog); });
+  try {
+    worker_ = std::thread([this, dialog] { Work(dialog); });
+  } catch (const std::system_error&) {
+    // Nothing is cleaned; the dialog stays until the user closes it.
+  }
   CenterWindow();
   ShowModal();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "platform/debug_trace.h"
@@ -73,7 +74,11 @@ int RunSiteIconJob(const SiteIconJob& job) {
 }
 
 void StartSiteIconThread(SiteIconJob job) {
-  std::thread([job = std::move(job)] { RunSiteIconJob(job); }).detach();
+  try {
+    std::thread([job = std::move(job)] { RunSiteIconJob(job); }).detach();
+  } catch (const std::system_error&) {
+    // No thread, no icon: the next visit of the site asks again.
+  }
 }
 
 }  // namespace app
