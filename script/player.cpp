@@ -61,12 +61,14 @@ void Player::PlayNextAction() {
 
 Player::Outcome Player::PlayAction() {
   const std::string type = current_action_->GetActionType();
+  // Only documents that complete from now on count for the waits that
+  // follow: a click or a navigation makes way for a new document, and one
+  // that completed before it would end the wait before the new one loads.
+  if (type != ScriptVocabulary::kPageLoad) completed_documents_.clear();
   if (type == ScriptVocabulary::kKeyEvent) {
     current_action_->SplitKeyEventAction(&key_queue_);
     return PlayQueuedAction();
   }
-  // Only the documents of this navigation count for the waits that follow.
-  if (type == ScriptVocabulary::kNavigate) completed_documents_.clear();
   std::weak_ptr<bool> alive = life_;
   const bool ok = browser_->DispatchReplayAction(current_action_);
   if (alive.expired() || !running_) return Outcome::kEnded;
@@ -98,6 +100,7 @@ Player::Outcome Player::PlayQueuedAction() {
     return Outcome::kNextAction;
   }
   std::shared_ptr<CAction> key = key_queue_.front();
+  completed_documents_.clear();  // a key may submit a form, as a click may
   std::weak_ptr<bool> alive = life_;
   const bool ok = browser_->DispatchReplayAction(key.get());
   if (alive.expired() || !running_) return Outcome::kEnded;

@@ -16,11 +16,14 @@
 // between two keys of a "KeyEvent" action. Actions without a wait follow
 // each other at once, in a loop.
 //
-// The documents completed since the last "Navigate" are remembered with
-// their tabs, so that a "PageLoad" whose document loaded before its wait
-// began (during the navigation's wait, say) ends at once; each remembered
-// document ends one wait. A tab's documents are forgotten when it begins
-// another top-level navigation, all of them when a tab is removed.
+// The documents completed since the last action other than a "PageLoad"
+// was dispatched are remembered with their tabs, so that a "PageLoad" whose
+// document loaded during the wait of the action before it (a navigation's
+// wait, say) ends at once; each remembered document ends one wait. A
+// document that completed before that action (a click that submits a form,
+// a key, a navigation) was dispatched is forgotten then and ends no wait.
+// A tab's documents are also forgotten when it begins another top-level
+// navigation, all of them when a tab is removed.
 //
 // Borrows the tab browser, the script manager (whose document must stay
 // loaded and unchanged while running) and the callback. Deleting a running

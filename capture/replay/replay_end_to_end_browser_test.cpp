@@ -60,6 +60,20 @@ std::string WaitingScript(const std::string& start_url, int navigate_wait, int p
          page_load("T(FRAME[0]).I(inner)") + "</actions></step></steps></transaction>";
 }
 
+// A navigation whose page loads during its wait, a click that submits a
+// form in the document at frame, a wait for the answer in that same frame
+// and a value typed into the answer.
+std::string SubmitScript(const std::string& start_url, const std::string& frame, int page_load_timeout) {
+  const std::string locator = "<locator><window>0</window><frame>" + frame + "</frame>";
+  return "<transaction><steps><step><id>s1</id><actions><action type=\"Navigate\"><url>" + start_url +
+         "</url><wait_time>1500</wait_time></action><action type=\"Click\">" + locator +
+         "<doms><dom type=\"Hierarchy\">T(HTML[0]).T(BODY[0]).T(FORM[0]).T(INPUT[1])</dom></doms></locator>"
+         "<wait_time>0</wait_time></action><action type=\"PageLoad\">" + locator + "</locator><timeout>" +
+         std::to_string(page_load_timeout) + "</timeout></action><action type=\"SetValue\">" + locator +
+         "<doms><dom type=\"ID\">I(result)</dom></doms></locator><value>x</value><wait_time>0</wait_time>"
+         "</action></actions></step></steps></transaction>";
+}
+
 // The main window's part at the end of a replay: it deletes the player and
 // removes every tab, inside the call that ended the replay.
 class ReplayOwner : public script_manager::IPlayerCallback {
@@ -142,6 +156,37 @@ TEST_F(ReplayEndToEndTest, DocumentsLoadedDuringTheNavigationsWaitEndTheWaitsTha
   const script_manager::ScriptStep* step = manager.GetScriptDocument()->GetStepAt(0);
   for (int i = 0; i < step->GetActionCount(); ++i)
     EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
+}
+
+// The document the click replaces completed before the click: the wait
+// that follows ends with the answer to the submit, not before it.
+TEST_F(ReplayEndToEndTest, AWaitAfterASubmitEndsWithTheAnswerNotWithTheFormsPage) {
+  constexpr int kTimeout = 20000;
+  const std::string form =
+      "<form action='/submit'><input id='user' name='user'><input type='submit'></form>";
+  server_.Page("/top", "<html><body>" + form + "</body></html>");
+  server_.Page("/framed", "<html><body><h1>start</h1><iframe id='form' src='/form'></iframe></body></html>");
+  server_.Page("/form", "<html><body>" + form + "</body></html>");
+  server_.Page("/submit", "<html><body><input id='result'></body></html>");
+  server_.Start();
+  const struct {
+    const char* start;
+    const char* frame;
+  } cases[] = {{"/top", "T(FRAME[0])"}, {"/framed", "T(FRAME[0]).I(form)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    script_manager::CScriptManager manager;
+    ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
+    const auto elapsed = Replay(SubmitScript(Url(c.start), c.frame, kTimeout), manager, owner,
+                                std::chrono::milliseconds(3 * kTimeout));
+    ASSERT_TRUE(elapsed);
+
+    EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
+    EXPECT_LT(elapsed->count(), kTimeout / 2);
+    const script_manager::ScriptStep* step = manager.GetScriptDocument()->GetStepAt(0);
+    for (int i = 0; i < step->GetActionCount(); ++i)
+      EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
+  }
 }
 
 }  // namespace
