@@ -322,46 +322,21 @@ TEST_F(ScriptFileReaderTest, RefusesWhatIsNotARegularFileOfBoundedSize) {
   EXPECT_EQ(text, "<transaction/>");
 }
 
-// A view that still refers into the document it was built from whenever it
-// is told about a load or an unload, as a tree of nodes would.
-class TreeLikeView : public RecordingView {
- public:
-  void OnScriptLoaded() override {
-    Touch();
-    RecordingView::OnScriptLoaded();
-    Rebuild();
-  }
-  void OnScriptUnloaded() override {
-    Touch();
-    RecordingView::OnScriptUnloaded();
-    shown = nullptr;
-  }
-  void Rebuild() {
-    ScriptDocument* document = manager->GetScriptDocument();
-    shown = document->GetStepCount() > 0 ? document->GetStepAt(0)->GetActionAt(0) : nullptr;
-  }
-  void Touch() {
-    if (shown != nullptr) touched.push_back(shown->GetActionType());
-  }
-
-  CScriptManager* manager = nullptr;
-  CAction* shown = nullptr;
-  std::vector<std::string> touched;
-};
-
-TEST_F(ScriptFileReaderTest, TheViewLetsGoOfTheOldDocumentBeforeItIsDestroyed) {
-  TreeLikeView view;
-  view.manager = &manager;
+// A load that fails to parse leaves no script and is not announced; the
+// next good load is.
+TEST_F(ScriptFileReaderTest, AFailedLoadIsNotAnnouncedToTheView) {
+  RecordingView view;
   manager.AttachScriptView(&view);
   ASSERT_TRUE(manager.LoadScriptFile(kTestData / "full_names.ksx"));
-  ASSERT_TRUE(manager.LoadScriptFile(kTestData / "compact_names.ksx"));
   EXPECT_FALSE(manager.LoadScriptFile(home.root() / "missing.ksx"));
   EXPECT_EQ(LoadText("<transaction><steps><step><actions><action type=\"X\"/></actions></step></steps>"
                      "<oops/></transaction>"),
             "failed");
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"loaded", "loaded", "unloaded"}));
-  EXPECT_EQ(view.touched, (std::vector<std::string>{"Navigate", "Navigate"}));
-  EXPECT_EQ(view.shown, nullptr);
+  EXPECT_EQ(view.calls, std::vector<std::string>{"loaded"});
+  EXPECT_FALSE(manager.IsScriptLoaded());
+  EXPECT_EQ(manager.GetScriptDocument(), nullptr);
+  ASSERT_TRUE(manager.LoadScriptFile(kTestData / "compact_names.ksx"));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"loaded", "loaded"}));
 }
 
 }  // namespace

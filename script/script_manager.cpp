@@ -39,8 +39,9 @@ bool CScriptManager::LoadScriptFile(const std::filesystem::path& path) {
   std::unique_ptr<ScriptDocument> previous = std::move(document_);
   if (previous) previous->SetDocumentObserver(nullptr);
   if (!parsed) {
+    // The view is not told: it keeps showing what it built, and holds
+    // nothing of the document that goes here.
     loaded_ = false;
-    if (previous && view_ != nullptr) view_->OnScriptUnloaded();
     return false;
   }
   document_ = std::move(fresh);

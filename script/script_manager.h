@@ -7,11 +7,12 @@
 // next action to play and reports the outcome through
 // MarkReplayActionExecuting and SetReplayActionResult.
 //
-// A load replaces the document only after the view has been told: on
-// success OnScriptLoaded is raised while the old document still exists, on
-// a failed parse OnScriptUnloaded; the old document is destroyed after
-// either returns, so the view never holds pointers into a dead document.
-// The caller must not load while a replay holds actions of the document.
+// A successful load raises OnScriptLoaded while the old document still
+// exists and destroys that document after it returns. A failed parse
+// destroys the old document and leaves no script, without telling the view:
+// a view must reach the document only through GetScriptDocument and keep
+// no pointer into it between announcements. The caller must not load while
+// a replay holds actions of the document.
 // Window thread only.
 
 #include <filesystem>

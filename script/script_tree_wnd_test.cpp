@@ -203,6 +203,10 @@ TEST_F(ScriptPaneTest, AFileThatDoesNotLoadAndALoadDuringAReplayChangeNothing) {
   EXPECT_FALSE(pane_.OpenScriptFile(platform::PrivateTempFolder() / "missing.ksx"));
   EXPECT_TRUE(host_.calls.empty());
   EXPECT_EQ(Rows(), shown);
+  // The document the tree was built from is gone; the pane reaches none.
+  EXPECT_FALSE(manager_.IsScriptLoaded());
+  pane_.OnActionChanged(0, 0);
+  EXPECT_EQ(Rows(), shown);
 
   ASSERT_TRUE(pane_.OpenScriptFile(Write("good.ksx", Script(Step("a", ClickById("one", 1))))));
   document = manager_.GetScriptDocument();

@@ -5,9 +5,9 @@
 // Announcements run synchronously inside the changing call, on the window
 // thread. Nothing is announced while a script file is being read; after a
 // load the view hears OnScriptLoaded and, during replays, OnActionChanged.
-// OnScriptUnloaded is raised before the document the view may still refer
-// to is destroyed (a failed load); the view must drop every pointer into
-// the old document then.
+// OnScriptUnloaded is never raised: a load that fails destroys the loaded
+// document without a word, so a view reaches the document only through
+// the manager and keeps no pointer into it.
 
 namespace script_manager {
 
