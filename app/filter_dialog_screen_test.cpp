@@ -117,6 +117,8 @@ TEST(FilterDialog, TheMasterSwitchEnablesTheSectionSwitchesOnlyAndResetAppliesEv
     for (const char* name : held) EXPECT_TRUE(Enabled(d, name)) << name;
     EXPECT_FALSE(Enabled(d, "responsecode0"));
     Click(d, "enable_filter");  // off
+    kit_screen::Settle();
+    kit_screen::KeepScreenshot(d.GetWindowRect(), "dialog-filter-switched-off.png");
     EXPECT_FALSE(Enabled(d, "element_type"));
     EXPECT_FALSE(Enabled(d, "ns_include"));
     for (const char* name : held) EXPECT_TRUE(Enabled(d, name)) << name;
