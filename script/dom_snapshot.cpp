@@ -124,7 +124,10 @@ bool HasAttributeValue(const DomNode* node, std::string_view name, std::string_v
   return attribute != nullptr && *attribute == value;
 }
 
+// As a page's own getElementById: an empty id names no element, not one
+// whose id attribute is empty.
 const DomNode* GetElementById(const DomNode* document, std::string_view id) {
+  if (id.empty()) return nullptr;
   return FindInDocument(document, [&](const DomNode* node) { return HasAttributeValue(node, "id", id); });
 }
 
