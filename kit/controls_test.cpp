@@ -7,6 +7,7 @@
 #include "kit/html_text.h"
 #include "kit/list_element_ui.h"
 #include "kit/list_header_ui.h"
+#include "kit/option_ui.h"
 #include "kit/paint_manager_ui.h"
 #include "kit/progress_ui.h"
 #include "kit/tab_layout_ui.h"
@@ -37,6 +38,25 @@ class Window : public INotifyUI {
   CPaintManagerUI manager;
   std::vector<TNotifyUI> seen;
 };
+
+TEST(Option, ADisabledSelectedOptionStillShowsItsSelection) {
+  Window w(R"(<VerticalLayout><Option name='on' height='20' selected='true' selectedbkcolor='#FF00C000'/>
+      <Option name='off' height='20' selectedbkcolor='#FF00C000'/></VerticalLayout>)");
+  w.Find<COptionUI>("on")->SetEnabled(false);
+  w.Find<COptionUI>("off")->SetEnabled(false);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 300);
+  cairo_t* cr = cairo_create(surface);
+  w.manager.Paint(cr, RECT{0, 0, 400, 300});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                             y * cairo_image_surface_get_stride(surface))[x];
+  };
+  EXPECT_EQ(pixel(200, 10), 0xFF00C000u);
+  EXPECT_NE(pixel(200, 30), 0xFF00C000u);
+  cairo_surface_destroy(surface);
+}
 
 TEST(TabLayout, SelectionFollowsRemovals) {
   Window w("<TabLayout name='t'><Control name='a'/><Control name='b'/><Control name='c'/></TabLayout>");

@@ -75,7 +75,9 @@ DWORD COptionUI::StateTextColor() const {
 }
 
 void COptionUI::PaintStatusImage(cairo_t* cr) {
-  if (selected_ && IsEnabled()) {
+  // A disabled option keeps showing that it is selected (a ticked box stays
+  // ticked while greyed), unless its skin gives it a disabled look.
+  if (selected_ && (IsEnabled() || GetDisabledImage().empty())) {
     if (selected_bk_color_ != 0) CRenderEngine::DrawColor(cr, rc_item_, selected_bk_color_);
     const std::string* image = &selected_image_;
     if ((button_state_ & UISTATE_PUSHED) != 0 && !selected_pushed_image_.empty()) {
