@@ -11,6 +11,7 @@
 #include "kit/paint_manager_ui.h"
 #include "kit/progress_ui.h"
 #include "kit/tab_layout_ui.h"
+#include "kit/test_skin.h"
 #include "kit/tree_node_ui.h"
 #include "kit/tree_view_ui.h"
 #include "kit/vertical_layout_ui.h"
@@ -48,13 +49,8 @@ TEST(Option, ADisabledSelectedOptionStillShowsItsSelection) {
   cairo_t* cr = cairo_create(surface);
   w.manager.Paint(cr, RECT{0, 0, 400, 300});
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  auto pixel = [&](int x, int y) {
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                             y * cairo_image_surface_get_stride(surface))[x];
-  };
-  EXPECT_EQ(pixel(200, 10), 0xFF00C000u);
-  EXPECT_NE(pixel(200, 30), 0xFF00C000u);
+  EXPECT_EQ(kit_testing::PixelAt(surface, 200, 10), 0xFF00C000u);
+  EXPECT_NE(kit_testing::PixelAt(surface, 200, 30), 0xFF00C000u);
   cairo_surface_destroy(surface);
 }
 

@@ -8,6 +8,7 @@
 #include "kit/list_ui.h"
 #include "kit/option_ui.h"
 #include "kit/paint_manager_ui.h"
+#include "kit/test_skin.h"
 #include "kit/vertical_layout_ui.h"
 
 namespace DuiLib {
@@ -339,13 +340,8 @@ TEST_F(Input, PaintingADamagedPartLeavesTheRestAlone) {
   cairo_t* cr = cairo_create(surface);
   manager_.Paint(cr, RECT{0, 250, 200, 300});
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  auto pixel = [&](int x, int y) {
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                             y * cairo_image_surface_get_stride(surface))[x];
-  };
-  EXPECT_EQ(pixel(100, 280), 0xFF0000FFu);
-  EXPECT_EQ(pixel(100, 200), 0u);
+  EXPECT_EQ(kit_testing::PixelAt(surface, 100, 280), 0xFF0000FFu);
+  EXPECT_EQ(kit_testing::PixelAt(surface, 100, 200), 0u);
   cairo_surface_destroy(surface);
 }
 
