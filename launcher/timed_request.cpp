@@ -89,6 +89,7 @@ std::string HeaderValue(std::string_view raw, std::string_view name) {
     if (colon != std::string_view::npos && ToLower(line.substr(0, colon)) == wanted) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
       return std::string(value);
     }
     start = end + 1;

@@ -404,6 +404,11 @@ TEST_F(TimedRequestTest, FetchUrlToStringWantsStatus200AndABody) {
   RawServer cut_short("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a part");
   EXPECT_EQ(FetchUrlToString(cut_short.Url("/"), &body, nullptr, &error, 0, 0, false, "", ""), 0);
   EXPECT_EQ(error, kConnectionAborted);
+
+  // Blanks around a header's value are not part of it.
+  RawServer padded("HTTP/1.1 200 OK\r\nContent-Length: \t5 \t\r\nContent-Type: text/plain \r\n\r\nhello");
+  EXPECT_EQ(FetchUrlToString(padded.Url("/"), &body, nullptr, &error, 0, 0, false, "", ""), 1);
+  EXPECT_EQ(body, "hello");
 }
 
 }  // namespace
