@@ -232,6 +232,7 @@ int64_t ThrottleDelayMs(ThrottleState& state, int64_t elapsed_ms, int64_t chunk_
 struct TimedRequest::Transfer {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
+  CURLU* url = nullptr;
   curl_slist* header_list = nullptr;
   bool added = false;
   bool done = false;
@@ -243,7 +244,39 @@ struct TimedRequest::Transfer {
     if (added) curl_multi_remove_handle(multi, easy);
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
+    curl_url_cleanup(url);
     curl_slist_free_all(header_list);
+  }
+
+  // Points the transfer at origin ("scheme://host:port") and path, so that
+  // the path and its query go out as given: dot segments stay, a space in
+  // the query is kept and a "#" is sent with the rest. Only the path before
+  // the query cannot carry a space or a control byte: the library would
+  // escape it, and a changed path would ask for something else.
+  int SetUrl(const std::string& origin, const std::string& path) {
+    size_t query_start = path.find('?');
+    for (char c : std::string_view(path).substr(0, query_start)) {
+      if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return kMalformedUrl;
+    }
+    constexpr unsigned int kAsGiven = CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE;
+    url = curl_url();
+    if (!url) return kOpenFailed;
+    // A whole address keeps escapes as written; the library would take what
+    // follows a "#" for a fragment, so that part is added to the last part.
+    size_t hash = path.find('#');
+    std::string address = origin + path.substr(0, hash);
+    if (curl_url_set(url, CURLUPART_URL, address.c_str(), kAsGiven) != CURLUE_OK) return kMalformedUrl;
+    if (hash != std::string::npos) {
+      CURLUPart last = query_start < hash ? CURLUPART_QUERY : CURLUPART_PATH;
+      char* text = nullptr;
+      std::string with_rest = curl_url_get(url, last, &text, 0) == CURLUE_OK ? text : "";  // "?#": no query yet
+      with_rest += path.substr(hash);
+      curl_free(text);
+      if (curl_url_set(url, last, with_rest.c_str(), kAsGiven) != CURLUE_OK) return kMalformedUrl;
+    }
+    curl_easy_setopt(easy, CURLOPT_CURLU, url);
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    return 0;
   }
 
   // Runs the transfer until it ends or until enough() says so.
@@ -418,9 +451,8 @@ int TimedRequest::OpenAndSend(const RequestUrlParts& url) {
   uint16_t port = options_.port != 0 ? options_.port : url.port;
   std::string host = options_.connect_address.empty() ? url.host : options_.connect_address;
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  std::string target = (scheme_code_ == kSchemeHttps ? "https://" : "http://") + host + ":" +
-                       std::to_string(port) + url.path;
-  if (curl_easy_setopt(easy, CURLOPT_URL, target.c_str()) != CURLE_OK) return kConnectFailed;
+  std::string origin = (scheme_code_ == kSchemeHttps ? "https://" : "http://") + host + ":" + std::to_string(port);
+  if (int error = transfer_->SetUrl(origin, url.path)) return error;
 
   auto add_header = [this](const std::string& line) {
     transfer_->header_list = curl_slist_append(transfer_->header_list, line.c_str());

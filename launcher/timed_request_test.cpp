@@ -333,6 +333,7 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
       {"empty", "", 0, kMalformedUrl},
       {"no scheme separator", "http//127.0.0.1/", 0, kMalformedUrl},
       {"ftp", "ftp://127.0.0.1/file", 0, kUnsupportedScheme},
+      {"a space in the path, which cannot go out as it is", "http://127.0.0.1:1/a b?c", 0, kMalformedUrl},
       {"nobody listens", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/", 0, kCannotConnect},
       {"connection closed before the announced length", cut_short.Url("/"), 0, kConnectionAborted},
       {"status is not a number", odd_status.Url("/"), 0, kStatusNotANumber},
@@ -346,6 +347,38 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
     options.read_mode = ReadMode::kReadInCallingThread;
     options.connect_timeout_ms = c.connect_timeout_ms;
     EXPECT_EQ(RunAndGetError(options), c.expected);
+  }
+}
+
+TEST(TimedRequestPathTest, ThePathGoesOutAsGiven) {
+  struct Case {
+    const char* path;
+    const char* request_line;
+  };
+  const Case cases[] = {
+      {"", "GET / HTTP/1.1"},
+      {"/d/../d/x.txt?a=1", "GET /d/../d/x.txt?a=1 HTTP/1.1"},
+      {"/a/./b//c", "GET /a/./b//c HTTP/1.1"},
+      {"/%41%2f?q=%2F&r=/s", "GET /%41%2f?q=%2F&r=/s HTTP/1.1"},
+      {"/x?q=a b", "GET /x?q=a b HTTP/1.1"},
+      {"/x#part", "GET /x#part HTTP/1.1"},
+      {"/x?a=1?b#part", "GET /x?a=1?b#part HTTP/1.1"},
+      {"/x?", "GET /x? HTTP/1.1"},
+      {"/x?#part", "GET /x?#part HTTP/1.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    TimedRequestOptions options;
+    options.url = server.Url(c.path);
+    options.read_mode = ReadMode::kReadInCallingThread;
+    // A request that never went out leaves the server waiting for it.
+    if (int error = RunAndGetError(options)) {
+      ADD_FAILURE() << "error " << error;
+      continue;
+    }
+    std::string seen = server.Request();
+    EXPECT_EQ(seen.substr(0, seen.find("\r\n")), c.request_line);
   }
 }
 
