@@ -312,7 +312,16 @@ struct TransferCallbacks {
       request->headers_done_ = true;
       return CURL_WRITEFUNC_PAUSE;
     }
-    return request->ReceiveChunk(data, size * count) ? size * count : 0;
+    // The body is taken one read buffer at a time, however much the library
+    // hands over, so that the limits and the speed limit act per buffer. A
+    // limit reached part-way leaves the rest unconsumed, which ends the
+    // transfer.
+    size_t total = size * count;
+    size_t buffer = static_cast<size_t>(request->options_.read_buffer_size);
+    for (size_t taken = 0; taken < total; taken += buffer) {
+      if (!request->ReceiveChunk(data + taken, std::min(buffer, total - taken))) return 0;
+    }
+    return total;
   }
 
   static int OnDebug(CURL*, curl_infotype kind, char* data, size_t size, void* user) {
@@ -335,7 +344,8 @@ TimedRequest::~TimedRequest() { Reset(true); }
 
 void TimedRequest::ApplyOptions(const TimedRequestOptions& options) {
   options_ = options;
-  if (options_.read_buffer_size == 0) options_.read_buffer_size = kDefaultReadBufferSize;
+  // A size below 1 cannot hold a byte: the default stands in for it.
+  if (options_.read_buffer_size <= 0) options_.read_buffer_size = kDefaultReadBufferSize;
 }
 
 void TimedRequest::StopBodyThread() {
@@ -593,6 +603,9 @@ void TimedRequest::Notify(int event) {
 
 bool TimedRequest::ReceiveChunk(const char* data, size_t size) {
   std::unique_lock<std::mutex> hold(lock_);
+  // The library may still hand over what it held back while the read was
+  // paused after a limit already ended the read: none of it counts.
+  if (stop_ || read_state_ != ReadState::kReading) return false;
   int64_t now = NowUs();
   stamps_[kLastData] = now;
   if (output_fd_ >= 0) {

@@ -350,6 +350,32 @@ TEST(TimedRequestErrorTest, FailuresAreReportedAsCodes) {
   }
 }
 
+TEST(TimedRequestLimitTest, AByteLimitOvershootsByLessThanOneReadBuffer) {
+  struct Case {
+    int64_t byte_limit;
+    int read_buffer_size;
+  };
+  const Case cases[] = {{150, 100}, {1000, 8096}, {5000, 1024}, {20001, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.byte_limit << " in buffers of " << c.read_buffer_size);
+    // Head and body in one write: the library hands the body over in pieces
+    // much larger than a small read buffer.
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'x'));
+    TimedRequestOptions options;
+    options.url = server.Url("/");
+    options.read_mode = ReadMode::kReadInCallingThread;
+    options.byte_limit = c.byte_limit;
+    options.read_buffer_size = c.read_buffer_size;
+    TimedRequest request;
+    request.ApplyOptions(options);
+    request.Run();
+    EXPECT_EQ(request.read_state(), ReadState::kByteLimit);
+    EXPECT_GE(request.bytes_received(), c.byte_limit);
+    EXPECT_LT(request.bytes_received(), c.byte_limit + c.read_buffer_size);
+    EXPECT_EQ(static_cast<int64_t>(request.body().size()), request.bytes_received());
+  }
+}
+
 TEST(TimedRequestPathTest, ThePathGoesOutAsGiven) {
   struct Case {
     const char* path;
