@@ -361,14 +361,18 @@ void TimedRequest::StopBodyThread() {
 
 void TimedRequest::Reset(bool forget_listener) {
   StopBodyThread();
+  if (forget_listener) listener_ = nullptr;
+  busy_ = false;
+  options_ = TimedRequestOptions();
+  ClearResults();
+}
+
+void TimedRequest::ClearResults() {
   transfer_.reset();
   if (output_fd_ >= 0) ::close(output_fd_);
   output_fd_ = -1;
-  if (forget_listener) listener_ = nullptr;
   error_code_ = 0;
-  busy_ = false;
   scheme_code_ = kSchemeHttp;
-  options_ = TimedRequestOptions();
   std::lock_guard<std::mutex> hold(lock_);
   stop_ = false;
   read_state_ = ReadState::kIdle;
@@ -392,6 +396,10 @@ int TimedRequest::Run() {
     return 0;
   }
   busy_ = true;
+  // The body thread of an earlier request has ended (it cleared the busy
+  // flag) but is still to be joined; each request starts from clear results.
+  if (read_thread_.joinable()) read_thread_.join();
+  ClearResults();
   // A body read sets its own error code; only a failure before it is ours.
   if (int error = Perform()) {
     error_code_ = error;

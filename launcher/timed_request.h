@@ -158,6 +158,7 @@ class TimedRequest {
 
   // 0 only when a request already runs on this object (error code 1);
   // otherwise 1, whatever the outcome: read error_code() and the results.
+  // Each run starts from clear results with the options last applied.
   int Run();
   // Waits until a body read on the own thread has ended.
   void WaitForBodyRead();
@@ -191,6 +192,7 @@ class TimedRequest {
   void OnDebugText(int kind, std::string_view text);
   void ComputePhaseTimes();
   void StopBodyThread();
+  void ClearResults();  // all but the options, the listener and the busy flag
 
   friend struct TransferCallbacks;
 

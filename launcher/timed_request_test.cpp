@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "browser/testing/browser_fixture.h"
@@ -177,6 +178,35 @@ TEST_F(TimedRequestTest, ReadModesDecideWhetherAndWhereTheBodyIsRead) {
   no_body.ApplyOptions(Options("/hello"));
   EXPECT_EQ(no_body.Run(), 1);
   EXPECT_EQ(no_body.body(), "hello world");
+}
+
+TEST_F(TimedRequestTest, ARequestRunsAgainOnceItsBodyReadOnItsOwnThreadEnded) {
+  TimedRequest request;
+  RecordingListener listener;
+  request.SetListener(&listener);
+  TimedRequestOptions limited = Options("/large", ReadMode::kReadOnOwnThread);
+  limited.byte_limit = 1000;
+  limited.read_buffer_size = 100;
+  request.ApplyOptions(limited);
+  ASSERT_EQ(request.Run(), 1);
+  while (request.busy()) std::this_thread::yield();
+  EXPECT_EQ(request.read_state(), ReadState::kByteLimit);
+  EXPECT_GE(request.bytes_received(), 1000);
+  EXPECT_LT(request.bytes_received(), 1100);
+
+  // Nothing of the first request carries over into the second.
+  request.ApplyOptions(Options("/hello", ReadMode::kReadOnOwnThread));
+  ASSERT_EQ(request.Run(), 1);
+  request.WaitForBodyRead();
+  EXPECT_EQ(request.error_code(), 0);
+  EXPECT_EQ(request.status_code(), 200);
+  EXPECT_EQ(request.body(), "hello world");
+  EXPECT_EQ(request.bytes_received(), 11);
+  EXPECT_EQ(request.read_state(), ReadState::kFinished);
+  EXPECT_TRUE(request.complete());
+  EXPECT_EQ(request.headers().content_length, "11");
+  EXPECT_EQ(request.headers().request_headers.rfind("GET /hello HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(listener.events, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 9, 1, 2, 3, 4, 5, 6, 8, 9}));
 }
 
 TEST_F(TimedRequestTest, RedirectsAreFollowedOnlyWhenAsked) {
