@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "browser/testing/browser_fixture.h"
@@ -149,6 +150,36 @@ TEST_F(BrowserTest, DialogsAreAnsweredByTheListener) {
   EXPECT_EQ(listener_.dialogs[0].message, "Sure?");
   EXPECT_EQ(listener_.dialogs[1].default_prompt, "dflt");
   EXPECT_EQ(listener_.dialogs[2].type, "alert");
+}
+
+// The window's thread asks the page for its document while the page waits
+// for that very thread (a navigation to let go on, a dialog to answer): the
+// call gives up at once instead of at its time-out, and the page goes on as
+// soon as the thread is free again.
+TEST_F(BrowserTest, ACallOnTheMainLoopsThreadNeverWaitsForAPageWaitingForThatThread) {
+  server_.Page("/start", "<html><body>start</body></html>");
+  server_.Page("/next", "<html><head><title>next</title></head><body>next</body></html>");
+  server_.Start();
+  const struct {
+    const char* name;
+    std::function<void()> make_page_wait;
+    std::function<bool()> went_on;
+  } cases[] = {
+      {"navigation", [&] { ASSERT_TRUE(tab_->Navigate(server_.Url("/next"))); },
+       [&] { return listener_.HasTitle("next"); }},
+      {"dialog",
+       [&] { ASSERT_TRUE(tab_->PostFunction("", "function() { alert('wait'); document.title = 'answered'; }", {})); },
+       [&] { return !listener_.dialogs.empty() && Evaluate("function() { return document.title; }") == "answered"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("/start");
+    c.make_page_wait();
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) tab_->GetDocument(20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(RunMainLoopUntil(c.went_on));
+  }
 }
 
 // The first node named name (upper case) in a DOM.getDocument tree.

@@ -140,7 +140,13 @@ std::string CommandText(int id, std::string_view method, nlohmann::json params, 
 
 Reply DevToolsConnection::Call(std::string_view method, nlohmann::json params, std::string_view session_id,
                                std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+  return Call(method, std::move(params), session_id, timeout, GiveUp());
+}
+
+Reply DevToolsConnection::Call(std::string_view method, nlohmann::json params, std::string_view session_id,
+                               std::chrono::milliseconds timeout, const GiveUp& give_up) {
+  constexpr std::chrono::milliseconds kGiveUpCheck{10};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   auto call = std::make_shared<PendingCall>();
   int id = Register(call);
   if (id < 0) return ErrorReply(CloseReason());
@@ -150,12 +156,24 @@ Reply DevToolsConnection::Call(std::string_view method, nlohmann::json params, s
     return ErrorReply(error);
   }
   std::unique_lock<std::mutex> guard(call->lock);
-  if (!call->done_signal.wait_until(guard, deadline, [&] { return call->done; })) {
+  for (;;) {
+    const auto until = give_up ? std::min(deadline, std::chrono::steady_clock::now() + kGiveUpCheck) : deadline;
+    if (call->done_signal.wait_until(guard, until, [&] { return call->done; })) break;
+    std::optional<std::string> reason;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      reason = "no reply to " + std::string(method) + " within the time-out";
+    } else {
+      guard.unlock();
+      reason = give_up();
+      guard.lock();
+      if (!reason) continue;
+    }
     guard.unlock();
-    if (Unregister(id)) return ErrorReply("no reply to " + std::string(method) + " within the time-out");
+    if (Unregister(id)) return ErrorReply(*reason);
     // The reply was being resolved while we gave up: it is ours after all.
     guard.lock();
     call->done_signal.wait(guard, [&] { return call->done; });
+    break;
   }
   return std::move(call->reply);
 }

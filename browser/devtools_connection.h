@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,6 +57,14 @@ class DevToolsConnection {
   // reply, a broken pipe and the time-out all end up in Reply::error.
   Reply Call(std::string_view method, nlohmann::json params, std::string_view session_id,
              std::chrono::milliseconds timeout);
+
+  // Asked every few milliseconds while a call waits: a text gives the call
+  // up with that error, nothing lets it wait on. Runs on the calling thread.
+  using GiveUp = std::function<std::optional<std::string>()>;
+  // As above, and ends early when give_up says so; a reply that comes later
+  // is dropped.
+  Reply Call(std::string_view method, nlohmann::json params, std::string_view session_id,
+             std::chrono::milliseconds timeout, const GiveUp& give_up);
 
   // Sends a command without waiting. on_reply (optional) runs on the reader
   // thread when the reply comes, or on the calling thread at once when the

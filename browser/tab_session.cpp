@@ -11,8 +11,10 @@ namespace browser {
 namespace {
 
 constexpr char kIsolatedWorldName[] = "ferrolux";
-
-
+// How long a call on the main loop's thread waits on while the page waits
+// for that thread: commands the browser answers itself come back well
+// within it.
+constexpr std::chrono::milliseconds kHeldCallGrace{500};
 
 }  // namespace
 
@@ -79,7 +81,30 @@ void TabSession::CloseTarget() {
 }
 
 Reply TabSession::Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout) {
-  return channels_.connection->Call(method, std::move(params), session_id_, timeout);
+  if (!channels_.page_events->OnItsThread())
+    return channels_.connection->Call(method, std::move(params), session_id_, timeout);
+  // A command the browser answers at once still gets its reply while a
+  // question waits; one held behind the question gives up after the grace.
+  std::optional<std::chrono::steady_clock::time_point> held_since;
+  auto give_up = [this, &held_since]() -> std::optional<std::string> {
+    const auto now = std::chrono::steady_clock::now();
+    if (questions_waiting_.load() == 0) {
+      held_since.reset();
+      return std::nullopt;
+    }
+    if (!held_since) held_since = now;
+    if (now - *held_since < kHeldCallGrace) return std::nullopt;
+    return "the page waits for an answer of this thread";
+  };
+  return channels_.connection->Call(method, std::move(params), session_id_, timeout, give_up);
+}
+
+void TabSession::AskMainLoop(std::function<void()> answer) {
+  ++questions_waiting_;
+  PostToMainLoop([self = shared_from_this(), answer = std::move(answer)] {
+    answer();
+    --self->questions_waiting_;
+  });
 }
 
 void TabSession::Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply) {
@@ -183,7 +208,7 @@ void TabSession::OnRequestPaused(const nlohmann::json& params) {
   const nlohmann::json& request = Field(params, "request");
   std::string url = StringField(request, "url");
   nlohmann::json headers = Field(request, "headers");
-  PostToMainLoop([self = shared_from_this(), request_id, url, headers] {
+  AskMainLoop([self = shared_from_this(), request_id, url, headers] {
     bool cancel = false;
     if (self->handle_ != nullptr && self->listener_ != nullptr) {
       self->listener_->OnBeforeNavigate(*self->handle_, url, &cancel);
@@ -279,7 +304,7 @@ void TabSession::OnDialogOpening(const nlohmann::json& params) {
   dialog.message = StringField(params, "message");
   dialog.default_prompt = StringField(params, "defaultPrompt");
   dialog.url = StringField(params, "url");
-  PostToMainLoop([self = shared_from_this(), dialog] {
+  AskMainLoop([self = shared_from_this(), dialog] {
     DialogAnswer answer = DefaultDialogAnswer(dialog);
     if (self->handle_ != nullptr && self->listener_ != nullptr) {
       answer = self->listener_->OnJavaScriptDialog(*self->handle_, dialog);
@@ -299,7 +324,7 @@ void TabSession::OnAuthRequired(const nlohmann::json& params) {
   challenge.scheme = StringField(asked, "scheme");
   challenge.realm = StringField(asked, "realm");
   challenge.proxy = StringField(asked, "source") == "Proxy";
-  PostToMainLoop([self = shared_from_this(), request_id, challenge] {
+  AskMainLoop([self = shared_from_this(), request_id, challenge] {
     AuthAnswer answer;
     if (!self->vetoed_ && self->handle_ != nullptr && self->listener_ != nullptr) {
       answer = self->listener_->OnAuthRequired(*self->handle_, challenge);

@@ -56,7 +56,12 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   // The oldest window this page asked for that has not arrived yet.
   std::optional<WindowOpen> TakeWindowOpen();
 
-  // Any thread.
+  // Any thread. On the main loop's thread a call gives up, with "the page
+  // waits for an answer of this thread", once the page has waited that long
+  // for the main loop to answer one of its questions (a navigation to let
+  // go on, a dialog, a login): Chromium holds the session's commands behind
+  // such a question, so the call could only end at its time-out, and the
+  // window would hang that long.
   Reply Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout);
   void Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply = {});
   void Resume();
@@ -86,6 +91,9 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   TabListener* listener() const { return listener_; }
 
  private:
+  // Posts a question of the page that the main loop answers, counted while
+  // it waits; see Call.
+  void AskMainLoop(std::function<void()> answer);
   void OnRequestPaused(const nlohmann::json& params);
   nlohmann::json HeadersToSend(const nlohmann::json& request_headers);
   void OnFrameNavigated(const nlohmann::json& params);
@@ -109,6 +117,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   bool gone_ = false;
 
   std::atomic<bool> vetoed_{false};
+  std::atomic<int> questions_waiting_{0};
 
   mutable std::mutex lock_;  // guards the members below
   std::deque<WindowOpen> window_opens_;

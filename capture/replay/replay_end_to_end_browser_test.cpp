@@ -60,16 +60,22 @@ std::string WaitingScript(const std::string& start_url, int navigate_wait, int p
          page_load("T(FRAME[0]).I(inner)") + "</actions></step></steps></transaction>";
 }
 
-// A navigation whose page loads during its wait, a click that submits a
-// form in the document at frame, a wait for the answer in that same frame
-// and a value typed into the answer.
-std::string SubmitScript(const std::string& start_url, const std::string& frame, int page_load_timeout) {
-  const std::string locator = "<locator><window>0</window><frame>" + frame + "</frame>";
+// A navigation, a wait for its top document, a click that submits a form
+// in the document at click_frame, a wait for the document at wait_frame and
+// a value typed into the answer at click_frame.
+std::string SubmitScript(const std::string& start_url, const std::string& click_frame, const std::string& wait_frame,
+                         int page_load_timeout) {
+  auto locator = [](const std::string& frame) { return "<locator><window>0</window><frame>" + frame + "</frame>"; };
+  auto page_load = [&](const std::string& frame) {
+    return "<action type=\"PageLoad\">" + locator(frame) + "</locator><timeout>" + std::to_string(page_load_timeout) +
+           "</timeout></action>";
+  };
   return "<transaction><steps><step><id>s1</id><actions><action type=\"Navigate\"><url>" + start_url +
-         "</url><wait_time>1500</wait_time></action><action type=\"Click\">" + locator +
+         "</url><wait_time>0</wait_time></action>" + page_load("T(FRAME[0])") + "<action type=\"Click\">" +
+         locator(click_frame) +
          "<doms><dom type=\"Hierarchy\">T(HTML[0]).T(BODY[0]).T(FORM[0]).T(INPUT[1])</dom></doms></locator>"
-         "<wait_time>0</wait_time></action><action type=\"PageLoad\">" + locator + "</locator><timeout>" +
-         std::to_string(page_load_timeout) + "</timeout></action><action type=\"SetValue\">" + locator +
+         "<wait_time>0</wait_time></action>" + page_load(wait_frame) + "<action type=\"SetValue\">" +
+         locator(click_frame) +
          "<doms><dom type=\"ID\">I(result)</dom></doms></locator><value>x</value><wait_time>0</wait_time>"
          "</action></actions></step></steps></transaction>";
 }
@@ -158,26 +164,31 @@ TEST_F(ReplayEndToEndTest, DocumentsLoadedDuringTheNavigationsWaitEndTheWaitsTha
     EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
 }
 
-// The document the click replaces completed before the click: the wait
-// that follows ends with the answer to the submit, not before it.
+// A frame's document completes before its page's top document, so when the
+// wait for the top document ends the frame's is there already: the wait
+// after the click ends with the answer to the submit, not with that frame.
 TEST_F(ReplayEndToEndTest, AWaitAfterASubmitEndsWithTheAnswerNotWithTheFormsPage) {
   constexpr int kTimeout = 20000;
   const std::string form =
       "<form action='/submit'><input id='user' name='user'><input type='submit'></form>";
-  server_.Page("/top", "<html><body>" + form + "</body></html>");
+  const std::string inner = "<iframe id='inner' src='/inner'></iframe>";
+  server_.Page("/top", "<html><body>" + form + inner + "</body></html>");
   server_.Page("/framed", "<html><body><h1>start</h1><iframe id='form' src='/form'></iframe></body></html>");
   server_.Page("/form", "<html><body>" + form + "</body></html>");
-  server_.Page("/submit", "<html><body><input id='result'></body></html>");
+  server_.Page("/inner", "<html><body>inner</body></html>");
+  server_.Page("/submit", "<html><body><input id='result'>" + inner + "</body></html>");
   server_.Start();
   const struct {
     const char* start;
-    const char* frame;
-  } cases[] = {{"/top", "T(FRAME[0])"}, {"/framed", "T(FRAME[0]).I(form)"}};
+    const char* click_frame;
+    const char* wait_frame;
+  } cases[] = {{"/top", "T(FRAME[0])", "T(FRAME[0]).I(inner)"},
+               {"/framed", "T(FRAME[0]).I(form)", "T(FRAME[0]).I(form)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
     script_manager::CScriptManager manager;
     ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
-    const auto elapsed = Replay(SubmitScript(Url(c.start), c.frame, kTimeout), manager, owner,
+    const auto elapsed = Replay(SubmitScript(Url(c.start), c.click_frame, c.wait_frame, kTimeout), manager, owner,
                                 std::chrono::milliseconds(3 * kTimeout));
     ASSERT_TRUE(elapsed);
 
