@@ -16,6 +16,7 @@
 #include "app/frame_forbidden_pop_win.h"
 #include "app/frame_page_struct.h"
 #include "app/frame_set_path.h"
+#include "app/message_box_answerer_test_support.h"
 #include "capture/settings_store.h"
 #include "kit/edit_ui.h"
 #include "kit/on_screen/screen_fixture.h"
@@ -35,32 +36,18 @@ struct DialogRun {
 };
 constexpr UINT kStillOpen = 0x5EE;
 
-app::DUIMessageBox* OpenBox() {
-  return dynamic_cast<app::DUIMessageBox*>(CWindowWnd::FromHandle(platform::FindLocalWindow("DuiMessageBox", "")));
-}
-
 // Runs `dialog` modally; `act` runs once it is shown; every box it opens is
 // read and answered with OK, as a user would.
 DialogRun Drive(app::FixedWindow& dialog, const std::function<void(app::FixedWindow&)>& act) {
   DialogRun run;
-  const guint answerer = g_timeout_add(
-      10,
-      [](gpointer data) -> gboolean {
-        app::DUIMessageBox* box = OpenBox();
-        if (box != nullptr && box->IsWindowVisible() && box->GetText() != nullptr) {
-          static_cast<DialogRun*>(data)->boxes.push_back(box->GetText()->GetText());
-          box->GetPaintManager().FindControl("OK")->Activate();
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      &run);
+  app_testing::MessageBoxAnswerer answerer;
   kit_screen::When([&] { return dialog.IsWindowVisible(); },
                    [&] {
                      act(dialog);
                      dialog.Close(kStillOpen);
                    });
   run.closed = app::RunFixedDialog(dialog, 0);
-  g_source_remove(answerer);
+  run.boxes = answerer.texts();
   return run;
 }
 

@@ -10,6 +10,7 @@
 #include "app/dialog_support.h"
 #include "app/dui_message_box.h"
 #include "app/frame_page_fill.h"
+#include "app/message_box_answerer_test_support.h"
 #include "capture/settings_store.h"
 #include "kit/list_header_ui.h"
 #include "kit/on_screen/screen_fixture.h"
@@ -20,10 +21,6 @@ namespace {
 using namespace DuiLib;
 
 constexpr UINT kStillOpen = 0x5EE;
-
-app::DUIMessageBox* OpenBox() {
-  return dynamic_cast<app::DUIMessageBox*>(CWindowWnd::FromHandle(platform::FindLocalWindow("DuiMessageBox", "")));
-}
 
 std::string FileText() {
   std::ifstream in(capture::GetSettingsStore().settings_file_path, std::ios::binary);
@@ -38,17 +35,6 @@ std::string Stored(std::string_view key) {
 
 class ThresholdDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    answerer_ = g_timeout_add(10, [](gpointer data) -> gboolean {
-      app::DUIMessageBox* box = OpenBox();
-      if (box != nullptr && box->IsWindowVisible() && box->GetText() != nullptr) {
-        static_cast<std::vector<std::string>*>(data)->push_back(box->GetText()->GetText());
-        box->GetPaintManager().FindControl("OK")->Activate();
-      }
-      return G_SOURCE_CONTINUE;
-    }, &boxes_);
-  }
-  void TearDown() override { g_source_remove(answerer_); }
 
   // Runs the dialog; `act` runs once it is shown, then the test closes it
   // when it is still open.
@@ -79,8 +65,7 @@ class ThresholdDialog : public ::testing::Test {
   }
 
   app::CFramePageFill dialog_;
-  std::vector<std::string> boxes_;
-  guint answerer_ = 0;
+  app_testing::MessageBoxAnswerer boxes_;
 };
 
 TEST_F(ThresholdDialog, CellsAreEditedInPlaceAndOutOfOrderOrNonNumericTextIsRefusedWithItsBox) {
@@ -106,7 +91,7 @@ TEST_F(ThresholdDialog, CellsAreEditedInPlaceAndOutOfOrderOrNonNumericTextIsRefu
   EXPECT_EQ(closed, kStillOpen);
   EXPECT_EQ(cells, (std::vector<std::string>{"90", "50", "350", "5"}));
   EXPECT_EQ(dialog_.GetTable().Cell(4, 6), "1500");
-  EXPECT_EQ(boxes_, (std::vector<std::string>{"数值必须介于两者之间！", "请输入不小于0的整数！", "请输入不小于0的整数！"}));
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"数值必须介于两者之间！", "请输入不小于0的整数！", "请输入不小于0的整数！"}));
   EXPECT_FALSE(editor_on_name);
   EXPECT_EQ(FileText(), before);  // an edit stores nothing
 }
@@ -120,7 +105,7 @@ TEST_F(ThresholdDialog, AWrongWeightSumIsRefusedAtOkAndDroppedSilentlyAtCancel) 
     Control("cancle")->Activate();
   });
   EXPECT_EQ(closed, 1u);
-  EXPECT_EQ(boxes_, std::vector<std::string>{"权值总和必须为100！"});
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"权值总和必须为100！"});
   EXPECT_EQ(FileText(), before);
 }
 
@@ -132,7 +117,7 @@ TEST_F(ThresholdDialog, OkStoresEditedRowsAsPlainDecimalsAndDefaultRestoresThemA
     Control("ok")->Activate();
   });
   EXPECT_EQ(closed, 1u);
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(boxes_.texts().empty());
   EXPECT_EQ(Stored("downloadspeed"), ">120>90>50>30>0>4");
   EXPECT_EQ(Stored("basedocdownloadspeed"), ">180>120>80>50>0>6");
   EXPECT_EQ(capture::GetSettingsStore().thresholds[0].values[1], 90u);
