@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "app/outside_programs.h"
 #include "app/pane_states.h"
 #include "app/script_pane_part.h"
+#include "browser/testing/browser_fixture.h"
 #include "kit/on_screen/screen_fixture.h"
 #include "kit/tree_node_ui.h"
 #include "kit/tree_view_ui.h"
@@ -48,19 +47,9 @@ class ScopedVariable {
   const char* name_;
 };
 
-// Another process gives no event to wait on: the main loop runs, woken
-// every 20 ms to look again, until `done` holds or 30 s have gone.
-bool RunLoopUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const guint wake = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool held = done();
-  while (!held && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    held = done();
-  }
-  g_source_remove(wake);
-  return held;
-}
+// Another process gives no event to wait on: the shared wait looks again
+// every few milliseconds.
+using browser_testing::RunMainLoopUntil;
 
 struct Box {
   DuiLib::HWND owner;
@@ -135,7 +124,7 @@ TEST_F(OutsideProgramsTest, TheUpdaterGetsItsExactCommandLineFromTheProgramFolde
     c.start(0);
     const std::string expected =
         "program " + (folder_ / kUpdaterProgram).string() + "\nargument /active\nargument " + c.text + "\n";
-    EXPECT_TRUE(RunLoopUntil([&] { return Journal(updater_journal_) == expected; }))
+    EXPECT_TRUE(RunMainLoopUntil([&] { return Journal(updater_journal_) == expected; }))
         << Journal(updater_journal_);
   }
   EXPECT_TRUE(boxes_.empty());
@@ -144,16 +133,16 @@ TEST_F(OutsideProgramsTest, TheUpdaterGetsItsExactCommandLineFromTheProgramFolde
 TEST_F(OutsideProgramsTest, AShownUpdaterWindowIsRaisedInsteadOfASecondStart) {
   testing_support::ChildProcess shown(folder_ / kUpdaterProgram, {{"/active"}, {{"RENEWBAY_WINDOW", "1"}}, -1});
   ASSERT_TRUE(shown.started());
-  ASSERT_TRUE(RunLoopUntil([&] { return JournalHolds(updater_journal_, "shown\n"); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return JournalHolds(updater_journal_, "shown\n"); }));
 
   // The window is raised on its own thread's time.
   StartUpdater(0);
   const std::string raised =
       "program " + (folder_ / kUpdaterProgram).string() + "\nargument /active\nshown\nfront\n";
-  EXPECT_TRUE(RunLoopUntil([&] { return Journal(updater_journal_) == raised; })) << Journal(updater_journal_);
+  EXPECT_TRUE(RunMainLoopUntil([&] { return Journal(updater_journal_) == raised; })) << Journal(updater_journal_);
   // The address-library update looks for no window: it starts a second copy.
   StartIpLibUpdate(0);
-  EXPECT_TRUE(RunLoopUntil([&] { return JournalHolds(updater_journal_, "argument -xml<iplib.xml>\n"); }));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return JournalHolds(updater_journal_, "argument -xml<iplib.xml>\n"); }));
   EXPECT_FALSE(JournalHolds(updater_journal_, "KVupdate")) << "the program update started a second copy";
   EXPECT_TRUE(boxes_.empty());
 
@@ -237,7 +226,7 @@ class RecorderRoundTripTest : public OutsideProgramsTest {
   void RecordThroughTheMainWindow() {
     fs::remove(recorder_journal_);
     StartRecorder(frame_->GetHWND());
-    ASSERT_TRUE(RunLoopUntil([&] { return JournalHolds(recorder_journal_, "\nsent "); }))
+    ASSERT_TRUE(RunMainLoopUntil([&] { return JournalHolds(recorder_journal_, "\nsent "); }))
         << Journal(recorder_journal_);
   }
 

@@ -74,20 +74,16 @@ bool LocalServer::WaitForRequests(const std::string& path, int count, std::chron
 }
 
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  bool timed_out = false;
-  GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
-  g_source_set_callback(
-      timer,
-      [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &timed_out, nullptr);
-  g_source_attach(timer, nullptr);
-  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  return done();
+  constexpr guint kLookAgainMs = 10;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const guint wake = g_timeout_add(kLookAgainMs, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+    held = done();
+  }
+  g_source_remove(wake);
+  return held;
 }
 
 bool FrameLoadRecorder::TopLoaded(const std::string& url) const {
