@@ -4,12 +4,15 @@
 // accepted once it shows that path, or is cancelled. What the chooser
 // proposed before it was answered is kept for the test to read.
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "browser/testing/browser_fixture.h"
 #include "kit/file_dialog.h"
 
 namespace app_testing {
@@ -27,6 +30,17 @@ inline std::string TakeGString(gchar* text) {
   return taken;
 }
 
+// Types path into the chooser: its folder and name when saving, the file
+// itself when opening.
+inline void Answer(GtkFileChooser* chooser, const std::filesystem::path& path, bool saving) {
+  if (saving) {
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+  } else {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+}
+
 // Every chooser from now on (until the hook is cleared) is answered with
 // path, or cancelled when path is empty; proposal, when given, receives
 // what it showed first.
@@ -35,11 +49,17 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
   DuiLib::SetFileDialogHookForTesting([path, proposal](GtkFileChooser* chooser) {
     // A chooser shows its folder once it has loaded it (one showing its
     // recent files has none): what it proposed is noted then, the answer
-    // given, and the chooser accepted once it has taken the answer.
+    // given, and the chooser accepted once it has taken the answer. An open
+    // chooser still loading its folder may select a file of its own after
+    // the answer (on a loaded machine it was seen to select the file that
+    // the answer, a symbolic link, names): the answer is given again then,
+    // as a user would. A chooser that never shows the answer is cancelled
+    // after the suite's patience, failing the test instead of hanging it.
     struct Pending {
       GtkFileChooser* chooser;
       std::filesystem::path path;
       std::shared_ptr<ChooserProposal> proposal;
+      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + browser_testing::kPatience;
       bool answered = false;
     };
     g_timeout_add_full(
@@ -61,17 +81,21 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
               gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
               return G_SOURCE_REMOVE;
             }
-            if (saving) {
-              gtk_file_chooser_set_current_folder(chooser, pending->path.parent_path().c_str());
-              gtk_file_chooser_set_current_name(chooser, pending->path.filename().c_str());
-            } else {
-              gtk_file_chooser_set_filename(chooser, pending->path.c_str());
-            }
+            Answer(chooser, pending->path, saving);
             pending->answered = true;
           }
-          if (TakeGString(gtk_file_chooser_get_filename(chooser)) != pending->path.string()) return G_SOURCE_CONTINUE;
-          gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-          return G_SOURCE_REMOVE;
+          const std::string shown = TakeGString(gtk_file_chooser_get_filename(chooser));
+          if (shown == pending->path.string()) {
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            return G_SOURCE_REMOVE;
+          }
+          if (std::chrono::steady_clock::now() > pending->deadline) {
+            ADD_FAILURE() << "the file chooser shows \"" << shown << "\", never " << pending->path;
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+            return G_SOURCE_REMOVE;
+          }
+          if (!saving && !shown.empty()) Answer(chooser, pending->path, saving);
+          return G_SOURCE_CONTINUE;
         },
         new Pending{chooser, path, proposal}, [](gpointer data) { delete static_cast<Pending*>(data); });
   });

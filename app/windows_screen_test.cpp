@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "app/dui_message_box.h"
 #include "app/fixed_window.h"
 #include "app/shadow_wnd.h"
+#include "browser/testing/browser_fixture.h"
 #include "kit/on_screen/screen_fixture.h"
 #include "testing/message_box_recorder.h"
 
@@ -93,18 +95,34 @@ bool ShadowShownAround(app::ShadowWnd& window) {
          shadow.right == rc.right + m && shadow.bottom == rc.bottom + m;
 }
 
-// Closes a box left open after 10 s, so that no test can hang.
+// Closes a box that stays open for the suite's patience, so that no test
+// can hang. Each box has its own time: a test that runs long on a loaded
+// machine keeps the box it just opened.
 class BoxGuard {
  public:
-  BoxGuard()
-      : source_(g_timeout_add(10000, [](gpointer) -> gboolean {
-          if (DUIMessageBox* box = OpenBox()) box->Close(kit_screen::kGuardClose);
-          return G_SOURCE_CONTINUE;
-        }, nullptr)) {}
+  BoxGuard() : source_(g_timeout_add(100, &BoxGuard::Look, this)) {}
   ~BoxGuard() { g_source_remove(source_); }
+  BoxGuard(const BoxGuard&) = delete;
+  BoxGuard& operator=(const BoxGuard&) = delete;
 
  private:
+  static gboolean Look(gpointer data) {
+    auto* guard = static_cast<BoxGuard*>(data);
+    DUIMessageBox* box = OpenBox();
+    const HWND window = box != nullptr ? box->GetHWND() : 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (window != guard->window_) {
+      guard->window_ = window;
+      guard->opened_ = now;
+    } else if (box != nullptr && now - guard->opened_ > browser_testing::kPatience) {
+      box->Close(kit_screen::kGuardClose);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
   guint source_;
+  HWND window_ = 0;  // the open box's, known since opened_
+  std::chrono::steady_clock::time_point opened_;
 };
 
 class Windows : public ::testing::Test {
