@@ -73,7 +73,9 @@ class ChartPage : public browser_testing::SharedBrowserTest {
     journal_ = platform::PrivateTempFolder() / "chart-journal.txt";
     setenv("FERROLUX_CHART_JOURNAL", journal_.c_str(), 1);
     ServePage();
-    capture::GetSettingsStore().SetLoadTimeout(4);
+    // The test ends the page itself once the plug-ins have it whole: its own
+    // time-out must not come first, however slowly the page loads.
+    capture::GetSettingsStore().SetLoadTimeout(3600);
     hook_browser::UseBrowser(browser());
     MainWindowParts parts;
     parts.chart_host = [](capture::DataControlCenter* hub) {
@@ -137,6 +139,16 @@ class ChartPage : public browser_testing::SharedBrowserTest {
     return false;
   }
 
+  // The ids of the elements the waterfall's plug-in received.
+  std::set<int> DeliveredElements() const {
+    std::set<int> delivered;
+    for (const std::string& line : JournalLines()) {
+      const std::string prefix = "Linkcascade TabElement id=";
+      if (line.rfind(prefix, 0) == 0) delivered.insert(std::atoi(line.c_str() + prefix.size()));
+    }
+    return delivered;
+  }
+
   // The current page's elements as the hub keeps them.
   std::vector<_HttpHookElementA> PageElements() {
     std::lock_guard lock(frame_->hub().lock());
@@ -165,7 +177,11 @@ class ChartPage : public browser_testing::SharedBrowserTest {
 
 TEST_F(ChartPage, ACapturedPageIsDrawnInEachOfTheNineChartTabs) {
   frame_->NavigateToUrl(server_.Url("/page.html"));
-  // The page ends at its time-out; every plug-in then has the whole page.
+  // The page ends at its time-out, fired once the plug-ins have its
+  // milestones and its six elements; every plug-in then has the whole page.
+  ASSERT_TRUE(RunMainLoopUntil(
+      [&] { return Journaled("Snapgraph TabDocumentComplete") && DeliveredElements().size() >= 6; }));
+  frame_->SendMessage(DuiLib::WM_TIMER, CFerrolux::kPageTimeoutTimer);
   ASSERT_TRUE(RunMainLoopUntil([&] { return Journaled("Snapgraph TabPageEnd"); }));
   // The milestones reached the pictures' plug-in with their pictures, filed
   // before the milestones were handed on.
@@ -187,11 +203,7 @@ TEST_F(ChartPage, ACapturedPageIsDrawnInEachOfTheNineChartTabs) {
   // builds one bar per element whose phases add up to its total.
   const std::vector<_HttpHookElementA> elements = PageElements();
   ASSERT_GE(elements.size(), 6u);  // the page, its style, script and three pictures
-  std::set<int> delivered;
-  for (const std::string& line : JournalLines()) {
-    const std::string prefix = "Linkcascade TabElement id=";
-    if (line.rfind(prefix, 0) == 0) delivered.insert(std::atoi(line.c_str() + prefix.size()));
-  }
+  const std::set<int> delivered = DeliveredElements();
   chart::PageView view;
   std::set<int> captured;
   for (const _HttpHookElementA& record : elements) {
