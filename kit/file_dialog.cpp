@@ -28,6 +28,16 @@ void AddFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
   }
 }
 
+void TakeChosenFile(GtkDialog* dialog, int response, gpointer path) {
+  auto* chosen = static_cast<std::optional<std::string>*>(path);
+  chosen->reset();
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+    *chosen = name;
+    g_free(name);
+  }
+}
+
 std::optional<std::string> RunChooser(GtkFileChooserAction action, const FileDialogOptions& options) {
   if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
   CWindowWnd* owner = CWindowWnd::FromHandle(options.owner);
@@ -47,14 +57,12 @@ std::optional<std::string> RunChooser(GtkFileChooserAction action, const FileDia
   const bool disable_owner = owner != nullptr && CWindowWnd::IsWindowEnabled(options.owner);
   if (disable_owner) CWindowWnd::EnableWindow(options.owner, false);
   if (TestHook()) g_timeout_add(0, &RunTestHook, dialog);
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // The file is the one chosen when the answer was given: a folder that
+  // ends loading afterwards may still change the chooser's selection.
   std::optional<std::string> path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* name = gtk_file_chooser_get_filename(chooser)) {
-      path = name;
-      g_free(name);
-    }
-  }
+  const gulong on_response = g_signal_connect(dialog, "response", G_CALLBACK(&TakeChosenFile), &path);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  g_signal_handler_disconnect(dialog, on_response);
   gtk_widget_destroy(dialog);
   if (disable_owner) CWindowWnd::EnableWindow(options.owner, true);
   return path;
