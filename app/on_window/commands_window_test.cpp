@@ -19,6 +19,7 @@
 #include "capture/tab_browser.h"
 #include "kit/testing/private_display.h"
 #include "outside/hook/hook_browser.h"
+#include "outside/hook/http_hook.h"
 #include "platform/folders.h"
 #include "testing/message_box_recorder.h"
 
@@ -78,7 +79,10 @@ class CommandsInBrowser : public browser_testing::SharedBrowserTest {
     frame_.reset();
     HttpDetoursDetach();
   }
-  // Loads a small page of the local server and waits for its end.
+  // Loads a small page of the local server and ends it. The page's capture
+  // goes on after its document completed (its icon may be asked for later
+  // still); the test ends it there, as its time-out would, so what it reads
+  // of the page afterwards is all there will be.
   void LoadPage() {
     server_.Page("/", "<!DOCTYPE html><html><head><title>存档</title><link rel='stylesheet' href='/a.css'></head>"
                       "<body style='background:#1565C0'><p>saved</p></body></html>");
@@ -93,6 +97,8 @@ class CommandsInBrowser : public browser_testing::SharedBrowserTest {
       return frame_->play_state() == kIdle && items.size() == 1 && items[0]->pages.size() == 1 &&
              items[0]->pages[0]->elements.size() >= 2;
     }));
+    frame_->SendMessage(DuiLib::WM_TIMER, CFerrolux::kPageTimeoutTimer);
+    ASSERT_FALSE(IsHooking());
   }
 
   std::unique_ptr<CFerrolux> frame_;

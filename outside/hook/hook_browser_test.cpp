@@ -126,9 +126,7 @@ TEST_F(HookBrowserTest, EveryRequestAndRedirectHopOfAPageBecomesOneCompleteEleme
   });
   server_.http().Get("/image2.png", [png](const httplib::Request&, httplib::Response& r) { r.set_content(png, "image/png"); });
   server_.http().Get("/slow.png", [png](const httplib::Request&, httplib::Response& r) {
-    // The server's delay under test, not a wait of the test. Chromium stamps
-    // the end of sending on its network thread, which on a loaded machine
-    // may run some milliseconds late; the margin keeps that out of the check.
+    // The server's delay under test, not a wait of the test.
     std::this_thread::sleep_for(320ms);
     r.set_content(png, "image/png");
   });
@@ -164,7 +162,12 @@ TEST_F(HookBrowserTest, EveryRequestAndRedirectHopOfAPageBecomesOneCompleteEleme
   EXPECT_EQ(sink_.FinalFor(server_.Url("/moved.png"))->code, "302");
   EXPECT_EQ(sink_.FinalFor(server_.Url("/missing.png"))->code, "404");
   EXPECT_EQ(sink_.FinalFor(server_.Url("/style.css"))->type, "text/css");
-  EXPECT_GE(sink_.FinalFor(server_.Url("/slow.png"))->wait, 300);
+  // The server's delay lies between the start of sending and the answer.
+  // Chromium stamps the end of sending on its network thread, which on a
+  // loaded machine runs late by any amount: what it is late moves from the
+  // wait to the send, never out of both. Whole milliseconds may lose one.
+  const Element& slow = *sink_.FinalFor(server_.Url("/slow.png"));
+  EXPECT_GE(slow.send + slow.wait, 320 - 1) << "send " << slow.send << ", wait " << slow.wait;
 }
 
 TEST_F(HookBrowserTest, NothingOfAnEndedPeriodReachesTheSinkEvenStillLoading) {
