@@ -50,11 +50,12 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
     // A chooser shows its folder once it has loaded it (one showing its
     // recent files has none): what it proposed is noted then, the answer
     // given, and the chooser accepted once it has taken the answer. An open
-    // chooser still loading its folder may select a file of its own after
-    // the answer (on a loaded machine it was seen to select the file that
-    // the answer, a symbolic link, names): the answer is given again then,
-    // as a user would. A chooser that never shows the answer is cancelled
-    // after the suite's patience, failing the test instead of hanging it.
+    // chooser still loading its folder may drop the answer when the load
+    // ends (on a loaded machine it was seen to select nothing, or the file
+    // that the answer, a symbolic link, names): the answer is given again
+    // then, as a user would. A chooser that never shows the answer is
+    // cancelled after the suite's patience, failing the test instead of
+    // hanging it.
     struct Pending {
       GtkFileChooser* chooser;
       std::filesystem::path path;
@@ -94,7 +95,7 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
             return G_SOURCE_REMOVE;
           }
-          if (!saving && !shown.empty()) Answer(chooser, pending->path, saving);
+          if (!saving) Answer(chooser, pending->path, saving);
           return G_SOURCE_CONTINUE;
         },
         new Pending{chooser, path, proposal}, [](gpointer data) { delete static_cast<Pending*>(data); });
