@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "testing/main_loop_wait.h"
+
 namespace browser_testing {
 
 LocalServer::LocalServer() {
@@ -74,16 +76,7 @@ bool LocalServer::WaitForRequests(const std::string& path, int count, std::chron
 }
 
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  constexpr guint kLookAgainMs = 10;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  const guint wake = g_timeout_add(kLookAgainMs, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool held = done();
-  while (!held && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    held = done();
-  }
-  g_source_remove(wake);
-  return held;
+  return testing_support::RunMainLoopUntil(done, timeout);
 }
 
 bool FrameLoadRecorder::TopLoaded(const std::string& url) const {

@@ -77,11 +77,7 @@ class LocalServer {
   std::vector<Seen> requests_;
 };
 
-// Runs the default GLib main context until done() holds or the time-out
-// passes; true when done() held. done() is asked after every event and at
-// least every 10 ms besides: what it reads may change with no event on this
-// loop (another thread's flag, a value in the page, a request the server
-// answered), and the loop must not sleep through that until the time-out.
+// testing_support::RunMainLoopUntil with the browser tests' patience.
 bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
 
 // A tab listener that writes down every frame that finished loading, in

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/ui_types.h"
+#include "testing/main_loop_wait.h"
 
 namespace kit_screen {
 
@@ -62,12 +63,7 @@ inline ::testing::Environment* const kPrivateDisplay = ::testing::AddGlobalTestE
 
 // Runs the main loop until `done` holds; false after 10 s without it.
 inline bool RunUntil(const std::function<bool()>& done) {
-  bool expired = false;
-  guint timeout = g_timeout_add(
-      10000, [](gpointer flag) -> gboolean { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(timeout);
-  return !expired;
+  return testing_support::RunMainLoopUntil(done, std::chrono::seconds(10));
 }
 
 // Lets the main loop handle what is pending now.
