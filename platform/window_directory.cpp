@@ -46,6 +46,10 @@ constexpr uint32_t kMaxRequestBytes = 16 * 1024 * 1024;
 // user costs the others this long at most.
 constexpr auto kRequestDeadline = std::chrono::seconds(2);
 constexpr timeval kAnswerWait{2, 0};
+// A message sent to a window is answered once the owner's window thread has
+// taken it, and a healthy program may be busy a while (loading a page or a
+// file): a message, such as a script's path, is not to be lost for that.
+constexpr timeval kWindowThreadAnswerWait{30, 0};
 // Connections being read at once; a further one waits in the backlog.
 constexpr size_t kMostPendingClients = 16;
 
@@ -335,12 +339,13 @@ bool ProcessLives(const std::filesystem::path& socket_path) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-std::optional<Reply> Ask(const std::filesystem::path& socket_path, const Request& request) {
+std::optional<Reply> Ask(const std::filesystem::path& socket_path, const Request& request,
+                         const timeval& answer_wait = kAnswerWait) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   sockaddr_un address = AddressOf(socket_path);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kAnswerWait, sizeof kAnswerWait);
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kAnswerWait, sizeof kAnswerWait);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &answer_wait, sizeof answer_wait);
   std::optional<Reply> reply;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     char answer[9];
@@ -387,7 +392,8 @@ std::optional<std::filesystem::path> OwnerOf(WindowHandle window) {
 std::optional<Reply> AskOwner(const Request& request) {
   auto owner = OwnerOf(request.window);
   if (!owner) return std::nullopt;
-  auto reply = Ask(*owner, request);
+  const bool window_thread_answers = request.kind == RequestKind::kSend || request.kind == RequestKind::kCopyData;
+  auto reply = Ask(*owner, request, window_thread_answers ? kWindowThreadAnswerWait : kAnswerWait);
   if (!reply || !reply->ok) return std::nullopt;
   return reply;
 }

@@ -275,6 +275,16 @@ TEST(WindowDirectory, AnotherProcessIsFoundAndAnswers) {
   EXPECT_FALSE(IsAnyWindow(window));
 }
 
+// The window thread of the receiving program is busy a while, as a program
+// loading a page is: a copy sent to it still arrives and is answered.
+TEST(WindowDirectory, ACopyToAProgramBusyForAWhileIsStillTakenAndAnswered) {
+  PeerProcess peer("Busy window");
+  WindowHandle window = FindWindow("PeerClass", "Busy window");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(SendCopyData(window, 0, /*data_kind=*/1, "/tmp/late.ksx"), 13);
+  EXPECT_EQ(peer.ReadLine(), "data:/tmp/late.ksx");
+}
+
 TEST(WindowDirectory, PeersOfAnotherUserAreRefused) {
   {
     PeerProcess refusing("Refusing", /*refuse_all=*/true);

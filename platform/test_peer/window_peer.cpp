@@ -4,7 +4,9 @@
 // it receives 2034.
 //   1180      -> 1 (an answer to a question)
 //   2035      -> how many times the window was brought to the front
-//   WM_COPYDATA -> the byte count; the bytes are printed as "data:<bytes>"
+//   WM_COPYDATA -> the byte count; the bytes are printed as "data:<bytes>";
+//                  a copy of kind 1 is taken after the window thread was
+//                  busy for 3 s
 // With PEER_REFUSES_ALL set, it serves no peer at all.
 
 #include <glib.h>
@@ -32,6 +34,7 @@ class PeerWindow : public platform::MessageTarget {
         return 0;
       case platform::WM_COPYDATA: {
         const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lparam);
+        if (data->dwData == 1) g_usleep(3 * G_USEC_PER_SEC);
         std::printf("data:%.*s\n", static_cast<int>(data->cbData), static_cast<const char*>(data->lpData));
         std::fflush(stdout);
         return data->cbData;
