@@ -231,6 +231,8 @@ TEST_F(ReplayExecutorsTest, KeyCodesTypeCharactersAndKeys) {
   elsewhere->AddActionKeyCode(keys::MakeKeyCode(scan_1));
   EXPECT_TRUE(Run(*elsewhere));
   EXPECT_TRUE(WaitForValue("document.getElementById('field').value", "!ab1"));
+  // The key goes up after its character is in: the log is cleared only then.
+  EXPECT_TRUE(WaitForValue("log[log.length - 1]", "keyup 1"));
 
   // A scan code without a key still arrives, as a key of no known code.
   ASSERT_TRUE(Evaluate("log.length = 0; 0") == 0);
