@@ -1,7 +1,9 @@
 #include "outside/hook/network_elements.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "browser/json_fields.h"
 #include "platform/text.h"
@@ -48,11 +50,27 @@ std::string HeaderValue(const nlohmann::json& headers, std::string_view name) {
   return {};
 }
 
+// Numbers from the pipe are doubles of any size, sizes and times included:
+// each is cut toward zero and saturated at the int range; not a number
+// reads as 0.
+int SaturatedInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int SaturatedInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+int NumberAsInt(const nlohmann::json& object, std::string_view name) {
+  return SaturatedInt(NumberField(object, name));
+}
+
 // Whole milliseconds, cut down as a clock would show them; the epsilon keeps
 // a value such as 300 from reading as 299.99999.
-long CutToMilliseconds(double milliseconds) { return static_cast<long>(std::floor(milliseconds + 1e-6)); }
+int CutToMilliseconds(double milliseconds) { return SaturatedInt(std::floor(milliseconds + 1e-6)); }
 
-int Milliseconds(double seconds) { return static_cast<int>(CutToMilliseconds(seconds * 1000)); }
+int Milliseconds(double seconds) { return CutToMilliseconds(seconds * 1000); }
 
 }  // namespace
 
@@ -100,7 +118,7 @@ void NetworkElementBuilder::OnRequest(const browser::NetworkEvent& event) {
     Tracked& hop = it->second;
     const nlohmann::json& response = Field(params, "redirectResponse");
     OnResponse(hop, response, timestamp);
-    hop.element.download_size = static_cast<int>(NumberField(response, "encodedDataLength"));
+    hop.element.download_size = NumberAsInt(response, "encodedDataLength");
     hop.element.state = kFinished;
     ApplyTimes(hop, timestamp);
     emit_(hop.element);
@@ -144,7 +162,7 @@ void NetworkElementBuilder::OnRequestExtra(const std::string& key, const nlohman
 
 void NetworkElementBuilder::OnResponse(Tracked& tracked, const nlohmann::json& response, double finish) {
   CapturedElement& element = tracked.element;
-  element.response_code = std::to_string(static_cast<int>(NumberField(response, "status")));
+  element.response_code = std::to_string(NumberAsInt(response, "status"));
   element.file_type = HeaderValue(Field(response, "headers"), "Content-Type");
   if (element.file_type.empty()) element.file_type = StringField(response, "mimeType");
   element.server_ip = StringField(response, "remoteIPAddress");
@@ -166,7 +184,7 @@ void NetworkElementBuilder::OnResponse(Tracked& tracked, const nlohmann::json& r
 void NetworkElementBuilder::OnResponseExtra(Tracked& tracked, const nlohmann::json& params) {
   std::string text = StringField(params, "headersText");
   if (text.empty()) {
-    text = "HTTP/1.1 " + std::to_string(static_cast<int>(NumberField(params, "statusCode"))) + "\r\n" +
+    text = "HTTP/1.1 " + std::to_string(NumberAsInt(params, "statusCode")) + "\r\n" +
            HeaderLinesText(Field(params, "headers")) + "\r\n";
   }
   tracked.element.response_header = text;
@@ -178,7 +196,7 @@ void NetworkElementBuilder::Finish(const std::string& key, const nlohmann::json&
   auto it = requests_.find(key);
   Tracked& tracked = it->second;
   tracked.element.state = failed ? kFailed : kFinished;
-  if (!failed) tracked.element.download_size = static_cast<int>(NumberField(params, "encodedDataLength"));
+  if (!failed) tracked.element.download_size = NumberAsInt(params, "encodedDataLength");
   ApplyTimes(tracked, NumberField(params, "timestamp"));
   emit_(tracked.element);
   requests_.erase(it);
@@ -212,14 +230,16 @@ void NetworkElementBuilder::ApplyTimes(Tracked& tracked, double finish) {
   // One time line, each point cut down to whole milliseconds: the phases are
   // the steps between the cut points, so they add up to the cut total, and
   // none is shorter than its own length cut down.
-  long cut[8];
+  int cut[8];
   for (int i = 0; i < 8; ++i) {
-    if (i > 0) points[i] = std::max(points[i], points[i - 1]);
+    // A point that is missing, earlier than the one before or not a number
+    // takes the one before.
+    if (i > 0 && !(points[i] >= points[i - 1])) points[i] = points[i - 1];
     cut[i] = CutToMilliseconds(points[i]);
   }
   int* phases[7] = {&element.block, &element.dns, &element.connect, &element.ssl,
                     &element.send,  &element.wait, &element.receive};
-  for (int i = 0; i < 7; ++i) *phases[i] = static_cast<int>(cut[i + 1] - cut[i]);
+  for (int i = 0; i < 7; ++i) *phases[i] = SaturatedInt(int64_t{cut[i + 1]} - cut[i]);
   element.start_time = Milliseconds(base - navigation_start);
   element.chromium_total_ms = Milliseconds(finish - base);
 }

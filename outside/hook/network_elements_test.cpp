@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 namespace hook_browser {
 namespace {
 
@@ -25,7 +29,7 @@ class NetworkElementsTest : public testing::Test {
     if (!redirect.is_null()) params["redirectResponse"] = redirect;
     Event("Network.requestWillBeSent", params);
   }
-  static nlohmann::json Response(int status, nlohmann::json timing) {
+  static nlohmann::json Response(double status, nlohmann::json timing) {
     return {{"status", status},         {"statusText", "S"}, {"mimeType", "text/css"},
             {"headers", {{"content-type", "text/css; charset=utf-8"}}},
             {"remoteIPAddress", "127.0.0.1"}, {"timing", timing}, {"encodedDataLength", 120}};
@@ -113,6 +117,61 @@ TEST_F(NetworkElementsTest, OnlyHttpRequestsBecomeElements) {
   Request("X", "data:image/png;base64,AAAA", 1.0);
   Request("Y", "chrome-extension://x/y.js", 1.0);
   EXPECT_TRUE(emitted_.empty());
+}
+
+// Numbers from the pipe are doubles of any size: each lands in its int field
+// saturated at the field's range, never wrapped or undefined.
+TEST_F(NetworkElementsTest, NumbersOutOfRangeSaturateInTheirFields) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double size;    // encodedDataLength of loadingFinished
+    double status;  // response status
+    double finish;  // loadingFinished timestamp, seconds
+    int want_size;
+    const char* want_code;
+    int want_receive;  // the request was issued at 0 s
+  };
+  const Case cases[] = {
+      {"in range", 1000, 200, 0.5, 1000, "200", 500},
+      {"a resource over 2 GiB", 3e9, 200, 1, INT_MAX, "200", 1000},
+      {"beyond every integer", 1e300, 1e300, 1e300, INT_MAX, "2147483647", INT_MAX},
+      {"far below zero", -1e300, -1e300, -1e300, INT_MIN, "-2147483648", 0},
+      {"just past the int range", 2147483648.0, 2147483648.0, 2147483.648, INT_MAX, "2147483647", INT_MAX},
+      {"infinite", kInfinity, -kInfinity, kInfinity, INT_MAX, "-2147483648", INT_MAX},
+      {"not a number", kNaN, kNaN, kNaN, 0, "0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emitted_.clear();
+    Request("D", "http://a.test/", 0.0, "Document");
+    Event("Network.responseReceived", {{"requestId", "D"}, {"response", Response(c.status, nullptr)}});
+    Event("Network.loadingFinished",
+          {{"requestId", "D"}, {"timestamp", c.finish}, {"encodedDataLength", c.size}});
+    ASSERT_FALSE(emitted_.empty());
+    const CapturedElement& done = emitted_.back();
+    EXPECT_EQ(done.download_size, c.want_size);
+    EXPECT_EQ(done.response_code, c.want_code);
+    EXPECT_EQ(done.receive, c.want_receive);
+    EXPECT_EQ(done.start_time, 0);
+  }
+}
+
+// Timing points far out of range saturate each phase instead of wrapping.
+TEST_F(NetworkElementsTest, TimingPointsOutOfRangeSaturateThePhasesAndTheStart) {
+  Request("D", "http://a.test/", 0.0, "Document");
+  Request("R", "http://a.test/big", 1e300);
+  nlohmann::json timing = {
+      {"requestTime", 1e300}, {"sendStart", 1.0}, {"sendEnd", 1e300}, {"receiveHeadersEnd", 1e300}};
+  Event("Network.responseReceived", {{"requestId", "R"}, {"response", Response(200, timing)}});
+  Event("Network.loadingFinished", {{"requestId", "R"}, {"timestamp", 1e300}, {"encodedDataLength", 1}});
+  const CapturedElement& done = emitted_.back();
+  EXPECT_EQ(done.start_time, INT_MAX);
+  for (int phase : {done.block, done.dns, done.connect, done.ssl, done.send, done.wait, done.receive}) {
+    EXPECT_GE(phase, 0);
+  }
+  EXPECT_EQ(done.chromium_total_ms, 0);
 }
 
 }  // namespace
