@@ -83,6 +83,12 @@ if (x) {
 }
 TEXT
 
+cat > "$out/jsmin/template.js" <<'TEXT'
+const url = `http://example.com/${base}`; // a comment
+const t = `it's ${ {a: '}'}.a } and ${`nested ${ x /* } */ / 2 }`} \` done`;
+const r = `${ s.replace(/[`}]/g, "'") }`;
+TEXT
+
 layout='<Window size="200,200"><Font name="x" size="12" default="true"/><VerticalLayout><Label text="标签"/><List name="list" height="80"><ListLabelElement text="a"/><ListLabelElement text="b"/></List><HorizontalLayout><Button text="OK" width="50"/><Edit width="80"/><Option group="g" text="1"/><Option group="g" text="2"/></HorizontalLayout></VerticalLayout></Window>'
 printf '%s\0\x02\x0a\x0a\x00\x00\x03\x0a\x0a\x00\x00\x07\x14\x3c\x00\x01\x08\x40\x80\x41\x00' "$layout" \
   > "$out/layout/controls.bin"

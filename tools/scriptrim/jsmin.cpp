@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,11 +57,11 @@ constexpr std::array<unsigned char, 256> kClass = [] {
   return table;
 }();
 // Characters that need none of the minifier's care: neither white space
-// nor a control character, not a quote or a slash (a literal, a comment,
-// division) and not a "+" or "-" (which keeps a space before a sign like
-// it). Between two of these, A is simply written.
+// nor a control character, not a quote, backtick or slash (a literal, a
+// comment, division) and not a "+" or "-" (which keeps a space before a sign
+// like it). Between two of these, A is simply written.
 constexpr bool IsPlainByte(int c) {
-  return c > ' ' && c != '"' && c != '\'' && c != '/' && c != '+' && c != '-';
+  return c > ' ' && c != '"' && c != '\'' && c != '`' && c != '/' && c != '+' && c != '-';
 }
 constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> table{};
@@ -137,6 +138,7 @@ class Minifier {
         case '-':
         case '"':
         case '\'':
+        case '`':
           EmitA();
           break;
         default:
@@ -233,10 +235,12 @@ class Minifier {
     DropA();
   }
 
-  // A takes B's place (a quote copies its whole string), and a new B is read.
+  // A takes B's place (a quote copies its whole string, a backtick its whole
+  // template literal), and a new B is read.
   void DropA() {
     a_ = b_;
     if ((a_ == '\'' || a_ == '"') && !CopyString()) return;
+    if (a_ == '`' && !CopyTemplate()) return;
     FetchNext();
   }
 
@@ -323,6 +327,136 @@ class Minifier {
     }
   }
 
+  // Copies the template literal that starts with the backtick in A, byte for
+  // byte, up to its closing backtick, left in A. A substitution ("${...}")
+  // is copied as it stands too: it ends at the "}" that balances its "{",
+  // and the strings, template literals, comments and regular expressions
+  // inside it are skipped whole, so that a brace or backtick in them ends
+  // nothing. `frames_` holds what is open, innermost last.
+  bool CopyTemplate() {
+    out_.Reserve(1);
+    out_.Put('`');
+    frames_.assign(1, kTemplateText);
+    while (!frames_.empty()) {
+      if (next_ == end_) return Fail();
+      const bool copied = frames_.back() == kTemplateText ? CopyTemplateText() : CopySubstitutionPart();
+      if (!copied) return Fail();
+    }
+    a_ = '`';
+    return true;
+  }
+
+  // A frame is the text of a template literal, or a substitution with its
+  // number of open braces.
+  static constexpr int kTemplateText = 0;
+
+  // Up to and including the next backtick, escape or "${" of a template's
+  // text; a backtick closes the template, a "${" opens a substitution.
+  bool CopyTemplateText() {
+    const unsigned char* start = next_;
+    while (next_ < end_ && *next_ != '`' && *next_ != '\\' && *next_ != '$') ++next_;
+    out_.Append(reinterpret_cast<const char*>(start), next_ - start);
+    if (next_ == end_) return false;
+    const int c = *next_++;
+    if (c == '`') {
+      frames_.pop_back();
+      substitution_last_ = '`';
+      // The closing backtick of the whole literal is left in A, to be
+      // written as A is.
+      if (frames_.empty()) return true;
+    }
+    out_.Reserve(2);
+    out_.Put(c);
+    if (c == '\\') {
+      if (next_ == end_) return false;
+      out_.Put(*next_++);
+    } else if (c == '$' && next_ < end_ && *next_ == '{') {
+      out_.Put(*next_++);
+      frames_.push_back(1);
+      substitution_last_ = '{';
+    }
+    return true;
+  }
+
+  // One token's worth of a substitution: a brace, a nested literal or
+  // comment whole, or one other character. `substitution_last_` is the last
+  // character that was not white space, which tells a regular expression
+  // from a division as FetchNext does.
+  bool CopySubstitutionPart() {
+    const int c = *next_++;
+    out_.Reserve(1);
+    out_.Put(c);
+    switch (c) {
+      case '{':
+        ++frames_.back();
+        break;
+      case '}':
+        if (--frames_.back() == 0) frames_.pop_back();
+        break;
+      case '`':
+        frames_.push_back(kTemplateText);
+        break;
+      case '\'':
+      case '"':
+        if (!CopyRawUpTo(c)) return false;
+        break;
+      case '/':
+        if (next_ < end_ && *next_ == '/') {
+          CopyRawLineComment();
+          return true;
+        }
+        if (next_ < end_ && *next_ == '*') {
+          if (!CopyRawBlockComment()) return false;
+          return true;
+        }
+        if (OpensRegularExpression(substitution_last_) && !CopyRawUpTo('/')) return false;
+        break;
+      default:
+        if (Classify(c) == ' ' || Classify(c) == '\n') return true;
+    }
+    substitution_last_ = c;
+    return true;
+  }
+
+  // The rest of a string or regular expression whose opening character was
+  // copied, through its closing one; an escape copies the character after
+  // it, and a "/" inside a regular expression's class ("[...]") closes
+  // nothing.
+  bool CopyRawUpTo(int closing) {
+    bool in_class = false;
+    for (;;) {
+      if (next_ == end_) return false;
+      const int c = *next_++;
+      out_.Reserve(2);
+      out_.Put(c);
+      if (c == '\\') {
+        if (next_ == end_) return false;
+        out_.Put(*next_++);
+      } else if (closing == '/' && c == '[') {
+        in_class = true;
+      } else if (in_class && c == ']') {
+        in_class = false;
+      } else if (c == closing && !in_class) {
+        return true;
+      }
+    }
+  }
+
+  void CopyRawLineComment() {
+    const unsigned char* start = next_;
+    while (next_ < end_ && *next_ != '\n' && *next_ != '\r') ++next_;
+    out_.Append(reinterpret_cast<const char*>(start), next_ - start);
+  }
+
+  bool CopyRawBlockComment() {
+    const unsigned char* start = next_;
+    const void* close = memmem(next_ + 1, end_ - next_ - 1, "*/", 2);
+    if (close == nullptr) return false;
+    next_ = static_cast<const unsigned char*>(close) + 2;
+    out_.Append(reinterpret_cast<const char*>(start), next_ - start);
+    return true;
+  }
+
   bool Fail() {
     failed_ = true;
     a_ = EOF;
@@ -339,6 +473,8 @@ class Minifier {
   // stood between two operators.
   int previous_ = EOF;
   int before_previous_ = EOF;
+  std::vector<int> frames_;  // CopyTemplate's open template texts and substitutions
+  int substitution_last_ = '{';
 };
 
 }  // namespace

@@ -90,4 +90,42 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"EscapeAtEndOfRegexFails", "x = /abc\\", "\nx=/abc\\", -1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Template literals are copied byte for byte, their substitutions ("${...}")
+// included, as strings are; the code around them is minified as usual.
+INSTANTIATE_TEST_SUITE_P(
+    Templates, JsMinCases,
+    testing::Values(
+        Case{"SlashesInAnAddress", "var url = `http://example.com/${base}`;\nconsole.log(url);",
+             "\nvar url=`http://example.com/${base}`;console.log(url);", 0},
+        Case{"CommentMarksAreText", "t = `/* a */  // b`;  // c", "\nt=`/* a */  // b`;", 0},
+        Case{"QuotesAreText", "t = `it's \"${n}\" o'clock`;", "\nt=`it's \"${n}\" o'clock`;", 0},
+        Case{"EscapedBacktickAndDollar", "t = `a\\`b\\${c}\\\\`;", "\nt=`a\\`b\\${c}\\\\`;", 0},
+        Case{"WhiteSpaceAndLineBreaksStay", "t = `a  \t\n\r  b`  ;", "\nt=`a  \t\n\r  b`;", 0},
+        Case{"NestedBracesInASubstitution", "t = `${ {a: {b: 1}}.a.b }` + 1;",
+             "\nt=`${ {a: {b: 1}}.a.b }`+1;", 0},
+        Case{"StringsInASubstitutionHideBracesAndBackticks", "t = `${ f('}`', \"`{\") } x`;",
+             "\nt=`${ f('}`', \"`{\") } x`;", 0},
+        Case{"NestedTemplates", "t = `a${ `b${ `c${d}` }` }e` ;", "\nt=`a${ `b${ `c${d}` }` }e`;", 0},
+        Case{"CommentsInASubstitutionAreCopied", "t = `${ a /* } ` */ + b // } `\n }`;",
+             "\nt=`${ a /* } ` */ + b // } `\n }`;", 0},
+        Case{"RegexInASubstitution", "t = `${ s.replace(/[`}]/g, '') }`;",
+             "\nt=`${ s.replace(/[`}]/g, '') }`;", 0},
+        Case{"DivisionInASubstitution", "t = `${ a / b }/${ c }`;", "\nt=`${ a / b }/${ c }`;", 0},
+        Case{"DollarWithoutBrace", "t = `$5 $ {x} $`;", "\nt=`$5 $ {x} $`;", 0},
+        Case{"TaggedTemplate", "html `<p>${ x }</p>` ;", "\nhtml`<p>${ x }</p>`;", 0},
+        Case{"DivisionAfterATemplate", "x = `${a}` / 2 / b;", "\nx=`${a}`/2/b;", 0},
+        // Semicolon insertion may need the line break after a template.
+        Case{"LineBreakAfterATemplateStays", "a = `x`\nb = 1", "\na=`x`\nb=1", 0},
+        Case{"ArrowFunctionsAndClasses",
+             "const f = (a, b) => ({ a, b });\nclass A extends B {\n  static x = `y`;\n  #p = 1;\n}\n",
+             "\nconst f=(a,b)=>({a,b});class A extends B{static x=`y`;#p=1;}", 0},
+        Case{"ModuleSyntax", "import { a as b } from './m.js';\nexport default `t`;\n",
+             "\nimport{a as b}from'./m.js';export default`t`;", 0},
+        Case{"OpenTemplateFails", "t = `abc", "\nt=`abc", -1},
+        Case{"OpenSubstitutionFails", "t = `a${ {b} ", "\nt=`a${ {b} ", -1},
+        Case{"OpenStringInASubstitutionFails", "t = `${ 'a` }", "\nt=`${ 'a` }", -1},
+        Case{"OpenCommentInASubstitutionFails", "t = `${ a /* }` ", "\nt=`${ a /", -1},
+        Case{"EscapeAtTheEndFails", "t = `a\\", "\nt=`a\\", -1}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
 }  // namespace
