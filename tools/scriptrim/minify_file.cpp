@@ -1,46 +1,15 @@
 #include "tools/scriptrim/minify_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "tools/scriptrim/jsmin.h"
 
 namespace scriptrim {
 namespace {
-
-// The whole file in one read where it can; nullopt when it cannot be opened
-// or read (a folder opens, but does not read).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info;
-  std::string bytes;
-  if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size) + 1);
-  std::optional<std::string> result;
-  for (;;) {
-    if (bytes.size() == bytes.capacity()) bytes.reserve(2 * bytes.capacity() + 4096);
-    const size_t room = bytes.capacity() - bytes.size();
-    const size_t used = bytes.size();
-    bytes.resize(used + room);
-    const ssize_t got = read(fd, bytes.data() + used, room);
-    bytes.resize(used + (got > 0 ? static_cast<size_t>(got) : 0));
-    if (got == 0) {
-      result = std::move(bytes);
-      break;
-    }
-    if (got < 0 && errno != EINTR) break;
-  }
-  close(fd);
-  return result;
-}
 
 // Scripts are read and written as text: a CR LF pair is read as one line
 // break (a lone CR stays, and the minifier takes it for a line break), and
@@ -75,14 +44,17 @@ std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source) {
 MinifyResult MinifyFile(const std::filesystem::path& source, const std::filesystem::path& output) {
   MinifyResult result;
   result.code = -1;
-  std::optional<std::string> input = ReadWholeFile(source);
-  if (!input) return result;
-  const int64_t source_size = static_cast<int64_t>(input->size());
-  ReadAsText(*input);
+  // Only a plain file, and never a wait for a pipe's writer: anything else
+  // fails at once, and the scripts chosen after it still get their turn.
+  std::string input;
+  if (platform::ReadRegularFile(source, kMaxScriptBytes, &input) != platform::RegularFileStatus::kRead)
+    return result;
+  const int64_t source_size = static_cast<int64_t>(input.size());
+  ReadAsText(input);
   // The minified text reaches the disk only once the whole input went
   // through, so a literal left open or a full disk leaves no half file.
   std::string minified;
-  if (JsMinText(*input, &minified) != 0) return result;
+  if (JsMinText(input, &minified) != 0) return result;
   const std::string bytes = WrittenAsText(minified);
   if (!platform::ReplaceFileAtomically(output, bytes)) return result;
   result.code = 0;

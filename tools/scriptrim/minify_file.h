@@ -2,6 +2,7 @@
 // One JavaScript file minified into another, and where the result goes.
 // Plain functions of their arguments; any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -13,8 +14,13 @@ namespace scriptrim {
 // folder is never changed, so the result always lies beside the source.
 std::filesystem::path MinifiedOutputPath(const std::filesystem::path& source);
 
+// The largest script read: a larger one fails before any byte is read.
+inline constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+
 struct MinifyResult {
-  int code = 0;  // 0 done; -1 source unreadable, output not writable, or a literal left open
+  // 0 done; -1 source unreadable, not a plain file or larger than
+  // kMaxScriptBytes, output not writable, or a literal left open
+  int code = 0;
   int64_t source_size = 0;
   int64_t output_size = 0;  // the bytes written, but never more than source_size
 };

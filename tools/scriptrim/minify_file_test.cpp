@@ -1,6 +1,11 @@
 #include "tools/scriptrim/minify_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "testing/test_home.h"
 
@@ -91,6 +96,27 @@ TEST_F(MinifyFileTest, FailureLeavesAnEarlierOutputAlone) {
     EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "earlier") << c.name;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3) << "no stray files";
+}
+
+TEST_F(MinifyFileTest, OnlyAPlainFileWithinTheSizeLimitIsRead) {
+  WriteFileBytes(folder_ / "a_minify.js", "earlier");
+  // All zero bytes, but not one is read: the size alone refuses it.
+  const std::filesystem::path large = folder_ / "large.js";
+  WriteFileBytes(large, "");
+  std::filesystem::resize_file(large, kMaxScriptBytes + 1);
+  EXPECT_EQ(MinifyFile(large, folder_ / "a_minify.js").code, -1);
+
+  // A pipe is refused at once, without waiting for a writer. The writer
+  // here would let a waiting read go on to an empty script.
+  const std::filesystem::path pipe = folder_ / "pipe.js";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] { close(open(pipe.c_str(), O_WRONLY | O_CLOEXEC)); });
+  EXPECT_EQ(MinifyFile(pipe, folder_ / "a_minify.js").code, -1);
+  // The writer waits for a reader unless the minifier's open let it go.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  close(reader);
+  EXPECT_EQ(ReadFileBytes(folder_ / "a_minify.js"), "earlier");
 }
 
 }  // namespace
