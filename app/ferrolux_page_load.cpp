@@ -312,7 +312,10 @@ std::unique_ptr<image::Bitmap> CFerrolux::GetSnapShot() {
 }
 
 capture::SnapShotTaker CFerrolux::PrepareSnapShot() {
-  if (tab_browser_ == nullptr) return {};
+  // A replay goes on to its next action as soon as a page completes, and
+  // ends by removing its tabs: its pictures are taken at once, while the
+  // page is still the one in the tab.
+  if (tab_browser_ == nullptr || play_state_ == kScriptPlaying) return {};
   return tab_browser_->PrepareWholePageCapture();
 }
 

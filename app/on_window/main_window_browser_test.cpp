@@ -31,10 +31,12 @@
 #include "capture/tab_browser.h"
 #include "capture/web_browser.h"
 #include "kit/combo_ui.h"
+#include "kit/container_ui.h"
 #include "kit/edit_ui.h"
 #include "kit/on_screen/screen_fixture.h"
 #include "kit/testing/private_display.h"
 #include "outside/hook/hook_browser.h"
+#include "platform/image/image.h"
 #include "platform/window_messages.h"
 
 namespace app {
@@ -408,13 +410,15 @@ TEST_F(MainWindowInBrowser, ASecondAddressWhileAPageLoadsReplacesItsTabAndGetsAn
 }
 
 TEST_F(MainWindowInBrowser, AScriptOpenedFromTheAddressBoxReplaysItsPagesIntoOneScriptItem) {
+  // Each page in a colour of its own, so that each picture shows whose it is.
   server_.Page("/first",
                "<!DOCTYPE html><html><head><link rel='stylesheet' href='/first.css'></head>"
-               "<body><a id='next' href='/second'>next</a></body></html>");
+               "<body style='margin:0;background:#1565C0'><a id='next' href='/second'>next</a></body></html>");
   server_.http().Get("/first.css", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("a{color:#2E7D32}", "text/css");
   });
-  server_.Page("/second", "<!DOCTYPE html><html><body>second<script src='/second.js'></script></body></html>");
+  server_.Page("/second", "<!DOCTYPE html><html><body style='margin:0;background:#C62828'>second"
+                          "<script src='/second.js'></script></body></html>");
   server_.http().Get("/second.js", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("window.second = 1;", "application/javascript");
   });
@@ -447,8 +451,9 @@ TEST_F(MainWindowInBrowser, AScriptOpenedFromTheAddressBoxReplaysItsPagesIntoOne
   const struct {
     std::string address;
     std::string resource;
-  } expected[] = {{server_.Url("/first"), server_.Url("/first.css")},
-                  {server_.Url("/second"), server_.Url("/second.js")}};
+    uint32_t colour;
+  } expected[] = {{server_.Url("/first"), server_.Url("/first.css"), 0x1565C0},
+                  {server_.Url("/second"), server_.Url("/second.js"), 0xC62828}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].address);
     const capture::PageElement2& page = *item->pages[i];
@@ -461,7 +466,30 @@ TEST_F(MainWindowInBrowser, AScriptOpenedFromTheAddressBoxReplaysItsPagesIntoOne
     EXPECT_EQ(filed.count(expected[i].address), 1u);
     EXPECT_EQ(filed.count(expected[i].resource), 1u);
     EXPECT_EQ(filed.count(expected[1 - i].resource), 0u);
+    // The page's own picture at each milestone, taken before the replay
+    // went on to the next page; document complete's with its small one.
+    for (int kind : {capture::kStartRenderPoint, capture::kFirstScreenPoint, capture::kDocumentCompletePoint}) {
+      SCOPED_TRACE(capture::TimingPointName(kind));
+      capture::ScreenshotEntry entry;
+      ASSERT_TRUE(page.screenshots.GetScreenshotEntry(kind, &entry));
+      const std::optional<image::Bitmap> picture = image::LoadImageFile(entry.image_path);
+      ASSERT_TRUE(picture) << "no picture at \"" << entry.image_path << "\"";
+      const uint8_t* middle = picture->row(picture->height() / 2) + picture->width() / 2 * picture->channels();
+      EXPECT_TRUE(Near(uint32_t{middle[0]} << 16 | uint32_t{middle[1]} << 8 | middle[2], expected[i].colour))
+          << std::hex << int{middle[0]} << " " << int{middle[1]} << " " << int{middle[2]};
+      if (kind == capture::kDocumentCompletePoint) {
+        EXPECT_TRUE(image::LoadImageFile(entry.small_image_path));
+      }
+    }
   }
+  // The item's row shows the composite of its pages' pictures.
+  auto* list = dynamic_cast<DuiLib::CContainerUI*>(frame_->manager().FindControl("DataList"));
+  ASSERT_NE(list, nullptr);
+  auto* row = dynamic_cast<DuiLib::CContainerUI*>(list->GetItemAt(static_cast<int>(items_before)));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetUserData(), "SCRIPT_DATA");
+  ASSERT_GT(row->GetCount(), 0);
+  EXPECT_EQ(row->GetItemAt(0)->GetBkImage().rfind("file='", 0), 0u) << row->GetItemAt(0)->GetBkImage();
 }
 
 }  // namespace
