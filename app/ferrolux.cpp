@@ -477,7 +477,10 @@ void CFerrolux::HandleDataPaneEvent(int event) {
 }
 
 void CFerrolux::AddScriptHistoryEntry(const std::string& path, const std::string& title, const std::string& image) {
-  if (history_) history_->RecordScript(path, title, image);
+  if (history_) {
+    history_->RecordScript(path, title, image);
+    history_->RefreshButtons();
+  }
   RefreshUrlCombo();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "app/ferrolux.h"
+#include "app/history_button_ui.h"
+#include "app/history_part.h"
 #include "app/quiet_chart_host.h"
 #include "app/tab_control_ui.h"
 #include "app/termination_signals.h"
@@ -141,6 +144,7 @@ class MainWindowTest : public ::testing::Test {
     MainWindowParts parts;
     parts.chart_host = [this](capture::DataControlCenter*) { return std::make_unique<RecordingChartHost>(&log_, &hub_); };
     parts.script_pane = [this](DuiLib::CPaintManagerUI*, CFerrolux*) { return std::make_unique<RecordingScriptPane>(&log_); };
+    parts.history = [](DuiLib::CPaintManagerUI* manager) { return std::make_unique<HistoryPart>(manager); };
     frame_ = std::make_unique<TestFerrolux>(nullptr, std::move(parts));
     hub_ = &frame_->hub();
     frame_->SetTickSource([this] { return now_; });
@@ -421,6 +425,17 @@ TEST_F(MainWindowTest, ARecordersPathOpensInTheScriptPane) {
   const platform::CopyDataStruct data{7, static_cast<uint32_t>(path.size() * 2), path.data()};
   frame_->HandleMessage(DuiLib::WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
   EXPECT_EQ(log_.calls.back(), "open /home/u/录制.ksx");
+}
+
+TEST_F(MainWindowTest, AnOpenedScriptShowsOnTheFirstScriptButtonOfTheHistoryAtOnce) {
+  const std::filesystem::path script = std::filesystem::path(std::getenv("HOME")) / "Login Flow.ksx";
+  std::ofstream(script) << "<transaction><steps></steps></transaction>";
+  frame_->AddScriptHistoryEntry(script.string(), "Login Flow", "script_logo.png");
+  auto* button = dynamic_cast<HistoryButtonUI*>(frame_->manager().FindControl("HistoryBtn_4"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetAddress(), script.string());
+  EXPECT_EQ(button->GetTitle(), "Login Flow");
+  EXPECT_EQ(button->GetEntryType(), HistoryButtonUI::kScriptEntry);
 }
 
 TEST_F(MainWindowTest, AReplayThatEndsAtOnceLeavesTheWindowIdle) {
