@@ -1,6 +1,7 @@
 #include "tools/pictrim/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,18 +61,55 @@ bool ReadHeader(std::string_view bytes, Header& header, std::string* error) {
 // earlier than where it would end after the two headers.
 constexpr size_t kFirstPaletteImagePixel = kFileHeaderSize + kInfoHeaderSize + 256 * 4;
 
-// The palette is not used: an 8-bit pixel's index is its grey level. Its
-// place is still checked, so that a damaged file is refused rather than
-// read as pixels. The palette follows the information header and ends
-// where the pixels start at the latest.
+// How many palette entries the file holds.
+size_t PaletteEntries(const Header& header) { return header.colours_used == 0 ? 256 : header.colours_used; }
+
+// The palette follows the information header and ends where the pixels
+// start at the latest; its place is checked, so that a damaged file is
+// refused rather than read as pixels.
 bool CheckPalette(std::string_view bytes, const Header& header, std::string* error) {
   const size_t start = kFileHeaderSize + header.info_size;
-  const size_t count = header.colours_used == 0 ? 256 : header.colours_used;
+  const size_t count = PaletteEntries(header);
   // The pixel offset is the file's word, not a fact: it may lie beyond the end.
   const size_t end = std::min<size_t>(header.pixel_offset, bytes.size());
   if (count > 256 || start + count * 4 > end) return Fail(error, "damaged bitmap palette");
   if (header.pixel_offset < kFirstPaletteImagePixel) return Fail(error, "short bitmap palette");
   return true;
+}
+
+// The colours of the 256 indices as R, G, B; an index beyond the entries
+// the file holds is black.
+struct Palette {
+  std::array<uint8_t, 256 * 3> rgb{};
+  size_t count = 0;
+
+  // Entry i is the grey (i, i, i) for every entry the file holds: the
+  // indices are the grey levels themselves.
+  bool IsGreyRamp() const {
+    for (size_t i = 0; i < count; ++i)
+      if (rgb[3 * i] != i || rgb[3 * i + 1] != i || rgb[3 * i + 2] != i) return false;
+    return true;
+  }
+};
+
+// Entries are stored B, G, R and a fourth byte, where CheckPalette found
+// them.
+Palette ReadPalette(std::string_view bytes, const Header& header) {
+  Palette palette;
+  palette.count = PaletteEntries(header);
+  const auto* entry =
+      reinterpret_cast<const unsigned char*>(bytes.data()) + kFileHeaderSize + header.info_size;
+  for (size_t i = 0; i < palette.count; ++i, entry += 4) {
+    palette.rgb[3 * i] = entry[2];
+    palette.rgb[3 * i + 1] = entry[1];
+    palette.rgb[3 * i + 2] = entry[0];
+  }
+  return palette;
+}
+
+// One row of palette indices as R, G, B.
+void ExpandPaletteRow(const unsigned char* in, uint8_t* out, int width, const Palette& palette) {
+  for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, &palette.rgb[3 * size_t{in[x]}], 3);
 }
 
 // One row of B, G, R pixels as R, G, B.
@@ -96,12 +134,16 @@ std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, b
     return std::nullopt;
   }
 
+  // An 8-bit picture in colour is written out through its palette; in
+  // grey, its indices are its pixels, as a 24-bit picture's are.
+  const Palette palette = header.bits == 8 ? ReadPalette(bytes, header) : Palette{};
+  const bool colour_palette = header.bits == 8 && !palette.IsGreyRamp();
   RawImage image;
   image.width = header.width;
   image.height = height;
-  image.components = header.bits / 8;
+  image.components = header.bits == 8 && !colour_palette ? 1 : 3;
   const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data()) + header.pixel_offset;
-  if (in_place) {
+  if (in_place && !colour_palette) {
     image.bgr = header.bits == 24;
     image.borrowed_top = pixels + (header.height > 0 ? stored_row * (height - 1) : 0);
     image.borrowed_step = header.height > 0 ? -static_cast<ptrdiff_t>(stored_row) : static_cast<ptrdiff_t>(stored_row);
@@ -113,6 +155,8 @@ std::optional<RawImage> ReadPixels(std::string_view bytes, std::string* error, b
     const unsigned char* in = pixels + stored_row * stored;
     if (header.bits == 24)
       SwapRedAndBlue(in, image.row(y), header.width);
+    else if (colour_palette)
+      ExpandPaletteRow(in, image.row(y), header.width, palette);
     else
       std::memcpy(image.row(y), in, static_cast<size_t>(header.width));
   }

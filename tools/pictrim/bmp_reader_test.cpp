@@ -59,27 +59,55 @@ std::string PixelsMovedTo(std::string file, uint32_t offset) {
   return file;
 }
 
-TEST(ReadBmp, PaletteIndicesAreTheGreyLevels) {
-  // Width 3 is stored in rows of 4 bytes. Whatever the palette holds, the
-  // picture is one grey channel of the indices themselves.
+// The rows of an image, copied or borrowed, top to bottom.
+std::vector<uint8_t> Pixels(const RawImage& image) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < image.height; ++y)
+    pixels.insert(pixels.end(), image.row(y), image.row(y) + image.stride());
+  return pixels;
+}
+
+TEST(ReadBmp, EightBitPixelsTakeTheirPalettesColoursUnlessItIsTheGreyRamp) {
+  // Width 3 is stored in rows of 4 bytes; the indices are 0, 100, 200 over 1, 101, 201.
   const auto indices = [](int x, int y) { return Rgb{uint8_t(x * 100 + y), 0, 0}; };
-  const auto black = [](int) { return Rgb{}; };
   const auto colours = [](int i) { return Rgb{uint8_t(255 - i), uint8_t(i * 7), 9}; };
+  const auto grey = [](int i) { return Rgb{uint8_t(i), uint8_t(i), uint8_t(i)}; };
+  const auto grey_but_one = [](int i) {
+    return i == 201 ? Rgb{201, 201, 200} : Rgb{uint8_t(i), uint8_t(i), uint8_t(i)};
+  };
+  const std::vector<uint8_t> in_colour = {255, 0, 9, 155, 188, 9, 55, 120, 9,
+                                          254, 7, 9, 154, 195, 9, 54, 127, 9};
+  const std::vector<uint8_t> ramp = {0, 100, 200, 1, 101, 201};
   const struct {
     const char* name;
     std::string file;
+    int components;
+    std::vector<uint8_t> pixels;
   } cases[] = {
-      {"black palette", MakeBmp(Layout(3, 2, 8, Palette(256, black)), indices)},
-      {"colour palette", MakeBmp(Layout(3, 2, 8, Palette(256, colours)), indices)},
-      {"16 colours, pixels at byte 1078",
-       PixelsMovedTo(MakeBmp(Layout(3, 2, 8, Palette(16, colours)), indices), 1078)},
+      {"colour palette", MakeBmp(Layout(3, 2, 8, Palette(256, colours)), indices), 3, in_colour},
+      {"grey ramp: the indices as they are", MakeBmp(Layout(3, 2, 8, Palette(256, grey)), indices), 1, ramp},
+      {"grey, but one entry off the ramp",
+       MakeBmp(Layout(3, 2, 8, Palette(256, grey_but_one)), indices),
+       3,
+       {0, 0, 0, 100, 100, 100, 200, 200, 200, 1, 1, 1, 101, 101, 101, 201, 201, 200}},
+      {"16 colours at byte 1078: indices beyond them are black",
+       PixelsMovedTo(MakeBmp(Layout(3, 2, 8, Palette(16, colours)), indices), 1078),
+       3,
+       {255, 0, 9, 0, 0, 0, 0, 0, 0, 254, 7, 9, 0, 0, 0, 0, 0, 0}},
+      {"a ramp of 16 greys at byte 1078 goes on as a ramp",
+       PixelsMovedTo(MakeBmp(Layout(3, 2, 8, Palette(16, grey)), indices), 1078), 1, ramp},
+      {"top-down", MakeBmp(Layout(3, -2, 8, Palette(256, colours)), indices), 3, in_colour},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const std::optional<RawImage> image = ReadBmp(c.file, &error);
-    ASSERT_TRUE(image) << c.name << ": " << error;
-    EXPECT_EQ(image->components, 1) << c.name;
-    EXPECT_EQ(image->pixels, (std::vector<uint8_t>{0, 100, 200, 1, 101, 201})) << c.name;
+    for (const bool in_place : {false, true}) {
+      std::string error;
+      const std::optional<RawImage> image =
+          in_place ? ReadBmpInPlace(c.file, &error) : ReadBmp(c.file, &error);
+      ASSERT_TRUE(image) << c.name << ": " << error;
+      EXPECT_EQ(image->components, c.components) << c.name;
+      EXPECT_FALSE(image->bgr) << c.name;
+      EXPECT_EQ(Pixels(*image), c.pixels) << c.name << (in_place ? ", in place" : "");
+    }
   }
 }
 

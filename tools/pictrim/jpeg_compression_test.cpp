@@ -135,18 +135,43 @@ TEST_F(JpegCompressionTest, BitmapsBecomeJpegsInTheirOwnColours) {
   const std::string header = ReadFileBytes(folder_ / "a_imgcp.jpg").substr(0, 18);
   EXPECT_EQ(header.substr(6, 5), std::string("JFIF\0", 5));
   EXPECT_EQ(header.substr(13, 5), std::string("\0\0\1\0\1", 5)) << "unit and densities";
+}
 
-  // An 8-bit bitmap's indices are its grey levels, whatever its palette.
-  const std::vector<Rgb> black(256);
-  WriteFileBytes(folder_ / "g.bmp", test_files::MakeBmp(test_files::Layout(16, 8, 8, black), [](int x, int) {
-                   return Rgb{uint8_t(x < 8 ? 200 : 40), 0, 0};
+TEST_F(JpegCompressionTest, EightBitBitmapsShowTheirPalettesColours) {
+  using test_files::Rgb;
+  // Bands of palette entries 10, 200 and 60, which hold red, green and blue.
+  std::vector<Rgb> palette(256);
+  palette[10] = {255, 0, 0};
+  palette[200] = {0, 255, 0};
+  palette[60] = {0, 0, 255};
+  WriteFileBytes(folder_ / "bands.bmp",
+                 test_files::MakeBmp(test_files::Layout(30, 30, 8, palette), [](int, int y) {
+                   return Rgb{uint8_t(y < 10 ? 10 : y < 20 ? 200 : 60), 0, 0};
+                 }));
+  EXPECT_EQ(BmpToJpeg(folder_ / "bands.bmp", folder_ / "bands_imgcp.jpg", 80, Recorder()), 0);
+  EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "bands_imgcp.jpg")), 3);
+  const std::optional<image::Bitmap> bands = image::LoadImageFile(folder_ / "bands_imgcp.jpg");
+  ASSERT_TRUE(bands);
+  const struct {
+    int y;
+    Rgb colour;
+  } expected[] = {{5, {255, 0, 0}}, {15, {0, 255, 0}}, {25, {0, 0, 255}}};
+  for (const auto& band : expected)
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(bands->row(band.y)[15 * 3 + channel], band.colour[channel], 8) << "row " << band.y;
+}
+
+TEST_F(JpegCompressionTest, AGreyRampBitmapIsEncodedAsOneGreyChannelOfItsIndices) {
+  using test_files::Rgb;
+  // The same pixels as the grey JPEG that libjpeg makes of them directly.
+  std::vector<Rgb> ramp;
+  for (int i = 0; i < 256; ++i) ramp.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+  WriteFileBytes(folder_ / "g.bmp",
+                 test_files::MakeBmp(test_files::Layout(40, 30, 8, ramp), [](int x, int y) {
+                   return Rgb{uint8_t(x * 7 + y * 3), 0, 0};
                  }));
   EXPECT_EQ(BmpToJpeg(folder_ / "g.bmp", folder_ / "g_imgcp.jpg", 80, Recorder()), 0);
-  EXPECT_EQ(ComponentsOf(ReadFileBytes(folder_ / "g_imgcp.jpg")), 1);
-  const std::optional<image::Bitmap> grey = image::LoadImageFile(folder_ / "g_imgcp.jpg");
-  ASSERT_TRUE(grey);
-  EXPECT_NEAR(grey->row(4)[3 * 3], 200, 8);
-  EXPECT_NEAR(grey->row(4)[12 * 3], 40, 8);
+  EXPECT_EQ(ReadFileBytes(folder_ / "g_imgcp.jpg"), EncodeWithLibjpeg(40, 30, 1, JCS_GRAYSCALE, 80));
 }
 
 TEST_F(JpegCompressionTest, BitmapFailuresAreAllMinusOne) {
