@@ -19,7 +19,9 @@ GtkMessageType MessageTypeOf(unsigned flags) {
   return GTK_MESSAGE_OTHER;
 }
 
-// Sets every label of the dialog's message area in a fixed-pitch font.
+// Sets every label of the dialog's message area in a fixed-pitch font,
+// unwrapped: the text is a table laid out in columns, and the box grows to
+// its longest line instead of breaking lines at the dialog's usual width.
 void UseFixedPitch(GtkWidget* dialog) {
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
   GList* children = gtk_container_get_children(GTK_CONTAINER(area));
@@ -29,6 +31,7 @@ void UseFixedPitch(GtkWidget* dialog) {
     pango_attr_list_insert(attributes, pango_attr_family_new("monospace"));
     gtk_label_set_attributes(GTK_LABEL(child->data), attributes);
     pango_attr_list_unref(attributes);
+    gtk_label_set_line_wrap(GTK_LABEL(child->data), FALSE);
   }
   g_list_free(children);
 }

@@ -28,7 +28,7 @@ void StoreAllOrNothing(const po::parsed_options& parsed, po::variables_map& map)
   po::store(parsed, map);
 }
 
-const char* kDebugOptionNote = "\r\nThis is a debug option, and may be removed in the future.";
+const char* kDebugOptionNote = "\nThis is a debug option, and may be removed in the future.";
 
 }  // namespace
 

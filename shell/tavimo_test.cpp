@@ -120,6 +120,7 @@ TEST(TavimoHelpTest, ListsTheGenericAndConfigurationOptionsOnly) {
                             "This is a debug option"})
     EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << help;
   EXPECT_EQ(help.find("console"), std::string::npos) << help;
+  EXPECT_EQ(help.find('\r'), std::string::npos) << "lines end in a line feed only";
 }
 
 TEST(TavimoStartTest, TheFrameworkIsLoadedFromTheProgramFolderOnly) {
