@@ -190,6 +190,66 @@ TEST(ResultWire, AcceptsWhatTheSchemaAcceptsAndNothingElse) {
   EXPECT_GT(accepted, 0);
 }
 
+// A length-delimited field of any number.
+std::string DelimitedField(int number, const std::string& body) {
+  std::string bytes;
+  const auto varint = [&bytes](uint64_t value) {
+    for (; value >= 0x80; value >>= 7) bytes.push_back(static_cast<char>((value & 0x7f) | 0x80));
+    bytes.push_back(static_cast<char>(value));
+  };
+  varint(static_cast<uint64_t>(number) << 3 | 2);
+  varint(body.size());
+  return bytes + body;
+}
+
+// The message's bytes with its fields in reverse order at every level.
+std::string Reversed(const Message& message) {
+  const auto* descriptor = message.GetDescriptor();
+  const auto* reflection = message.GetReflection();
+  std::string bytes;
+  for (int i = descriptor->field_count() - 1; i >= 0; --i) {
+    const FieldDescriptor* field = descriptor->field(i);
+    if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
+      std::unique_ptr<Message> alone(message.New());
+      reflection->SwapFields(alone.get(), const_cast<Message*>(&message), {field});
+      bytes += alone->SerializeAsString();
+      reflection->SwapFields(alone.get(), const_cast<Message*>(&message), {field});
+    } else if (field->is_repeated()) {
+      for (int k = 0; k < reflection->FieldSize(message, field); ++k)
+        bytes += DelimitedField(field->number(), Reversed(reflection->GetRepeatedMessage(message, field, k)));
+    } else if (reflection->HasField(message, field)) {
+      bytes += DelimitedField(field->number(), Reversed(reflection->GetMessage(message, field)));
+    }
+  }
+  return bytes;
+}
+
+// Fields come in the order of their numbers from the program, in any order
+// from elsewhere: both read into the same records.
+TEST(ResultWire, FieldsInAnyOrderReadAsInTheirOwn) {
+  auto collection = FilledCollection();
+  auto* node = collection.mutable_ferroluxresultdatacollection(0)->mutable_httpresultqueuenodes(1);
+  for (int i = 0; i < 3; ++i)
+    FillEveryField(*node->mutable_m_sthttpresult()->add_m_pfirstelementdata(), 7 + i);
+  const std::string reversed = Reversed(collection);
+  Kestrin::pbFerroluxResultDataCollection schema;
+  ASSERT_TRUE(schema.ParseFromString(reversed));
+  ASSERT_TRUE(google::protobuf::util::MessageDifferencer::Equals(schema, collection));
+
+  std::vector<ResultFileItem> in_order, out_of_order;
+  ASSERT_TRUE(DecodeResultCollection(collection.SerializeAsString(), in_order));
+  ASSERT_TRUE(DecodeResultCollection(reversed, out_of_order));
+  ASSERT_EQ(out_of_order.size(), 1u);
+  ASSERT_EQ(out_of_order[0].pages.size(), 2u);
+  EXPECT_EQ(out_of_order[0].title, in_order[0].title);
+  EXPECT_EQ(out_of_order[0].run_time, in_order[0].run_time);
+  EXPECT_EQ(out_of_order[0].pages[1].result.m_pFirstElementData.size(), 5u);
+  for (size_t page = 0; page < 2; ++page) {
+    EXPECT_TRUE(out_of_order[0].pages[page].header == in_order[0].pages[page].header) << page;
+    EXPECT_TRUE(out_of_order[0].pages[page].result == in_order[0].pages[page].result) << page;
+  }
+}
+
 // Tags written in more bytes than they need, or not ending, or naming field
 // 0: each is accepted exactly when the schema's own classes accept it.
 TEST(ResultWire, AcceptsTheTagFormsTheSchemaAccepts) {

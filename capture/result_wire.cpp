@@ -4,8 +4,10 @@
 #include <google/protobuf/wire_format_lite.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <concepts>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -196,12 +198,10 @@ void VisitFields(Record& record, Visitor& visitor) {
 }
 
 // What the writer walks: a data item's fields and its pages' records in
-// place, with each page's record sizes counted once.
+// place.
 struct PageView {
   const tagResultHeader* header;
   const tagHttpResultNode* result;
-  size_t header_size;
-  size_t result_size;
 };
 
 struct ItemView {
@@ -219,8 +219,8 @@ struct CollectionView {
 
 template <typename Visitor>
 void VisitFields(const PageView& page, Visitor& visitor) {
-  visitor.SizedMessage(1, *page.header, page.header_size);
-  visitor.SizedMessage(2, *page.result, page.result_size);
+  visitor.Message(1, *page.header);
+  visitor.Message(2, *page.result);
 }
 
 template <typename Visitor>
@@ -255,11 +255,13 @@ size_t TagSize(int number) { return VarintSize(static_cast<uint32_t>(number) << 
 // int32 fields carry negative values sign-extended to 64 bits.
 uint64_t Int32Wire(int32_t value) { return static_cast<uint64_t>(static_cast<int64_t>(value)); }
 
-template <typename Record>
-size_t SizeOf(const Record& record);
-
+// Counts a record's bytes, and writes the size of every message inside it
+// into `sizes` in the order in which the writer meets them (each message
+// before those inside it), so that each size is counted once.
 class SizeCounter {
  public:
+  explicit SizeCounter(std::vector<size_t>& sizes) : sizes_(sizes) {}
+
   template <typename T>
   void Int32(int number, const T& value) {
     size += TagSize(number) + VarintSize(Int32Wire(static_cast<int32_t>(value)));
@@ -281,11 +283,12 @@ class SizeCounter {
   void WholeText(int number, const std::string& text) { Delimited(number, text.size()); }
   template <typename Sub>
   void Message(int number, const Sub& sub) {
-    Delimited(number, SizeOf(sub));
-  }
-  template <typename Sub>
-  void SizedMessage(int number, const Sub&, size_t sub_size) {
-    Delimited(number, sub_size);
+    const size_t slot = sizes_.size();
+    sizes_.push_back(0);
+    SizeCounter inner(sizes_);
+    VisitFields(sub, inner);
+    sizes_[slot] = inner.size;
+    Delimited(number, inner.size);
   }
   template <typename Sub>
   void Repeated(int number, const std::vector<Sub>& subs) {
@@ -296,19 +299,15 @@ class SizeCounter {
 
  private:
   void Delimited(int number, size_t length) { size += TagSize(number) + VarintSize(length) + length; }
+
+  std::vector<size_t>& sizes_;
 };
 
-template <typename Record>
-size_t SizeOf(const Record& record) {
-  SizeCounter counter;
-  VisitFields(record, counter);
-  return counter.size;
-}
-
+// Writes a record's bytes; `sizes` are the sizes its messages were counted
+// with, in the order in which they are met.
 class FieldWriter {
  public:
-  explicit FieldWriter(uint8_t* out) : out_(out) {}
-  uint8_t* end() const { return out_; }
+  FieldWriter(uint8_t* out, const size_t* sizes) : out_(out), next_size_(sizes) {}
 
   template <typename T>
   void Int32(int number, const T& value) {
@@ -338,12 +337,8 @@ class FieldWriter {
   void WholeText(int number, const std::string& text) { Bytes(number, text); }
   template <typename Sub>
   void Message(int number, const Sub& sub) {
-    SizedMessage(number, sub, SizeOf(sub));
-  }
-  template <typename Sub>
-  void SizedMessage(int number, const Sub& sub, size_t sub_size) {
     Tag(number, kLengthDelimited);
-    Varint(sub_size);
+    Varint(*next_size_++);
     VisitFields(sub, *this);
   }
   template <typename Sub>
@@ -360,10 +355,13 @@ class FieldWriter {
   void Bytes(int number, std::string_view bytes) {
     Tag(number, kLengthDelimited);
     Varint(bytes.size());
-    out_ = std::copy(bytes.begin(), bytes.end(), out_);
+    // memcpy, not std::copy: from char to uint8_t the latter copies byte by byte.
+    if (!bytes.empty()) std::memcpy(out_, bytes.data(), bytes.size());
+    out_ += bytes.size();
   }
 
   uint8_t* out_;
+  const size_t* next_size_;
 };
 
 // Reading.
@@ -383,6 +381,16 @@ class RecordBudget {
  private:
   size_t left_;
 };
+
+// Room for `count` entries, its memory taken from the budget before it is
+// made: every slot a vector has room for is paid for once.
+template <typename Sub>
+bool MakeRoom(std::vector<Sub>& subs, size_t count, RecordBudget& budget) {
+  if (count <= subs.capacity()) return true;
+  if (!budget.Take((count - subs.capacity()) * sizeof(Sub))) return false;
+  subs.reserve(count);
+  return true;
+}
 
 template <typename Record>
 bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget);
@@ -457,7 +465,11 @@ class FieldReader {
       ok_ = SkipDelimited(in_);
       return;
     }
-    ok_ = budget_.Take(sizeof(Sub)) && ReadNested(in_, subs.emplace_back(), budget_);
+    // The room was made when the entries were counted; one more than they
+    // counted grows the vector as usual.
+    const size_t room =
+        subs.size() < subs.capacity() ? subs.capacity() : std::max<size_t>(1, subs.size() * 2);
+    ok_ = MakeRoom(subs, room, budget_) && ReadNested(in_, subs.emplace_back(), budget_);
   }
 
  private:
@@ -503,34 +515,222 @@ enum class TagRead { kTag, kEnd, kMalformed };
 
 // The next tag as the schema's generated classes read one: at most five
 // bytes, the bits beyond 32 dropped; a longer or unfinished tag, and one of
-// field number 0, is malformed. kEnd where the message's bytes end.
-TagRead ReadTagAsTheSchemaDoes(CodedInputStream& in, uint32_t* tag) {
+// field number 0, is malformed. kEnd where the message's bytes end. The
+// input is one array, so the stream's buffer holds every byte up to the end
+// of the message being read.
+TagRead ReadLongTag(CodedInputStream& in, uint32_t* tag) {
+  const void* data = nullptr;
+  int size = 0;
+  in.GetDirectBufferPointerInline(&data, &size);
+  const auto* bytes = static_cast<const uint8_t*>(data);
   *tag = 0;
   for (int i = 0; i < 5; ++i) {
-    uint8_t byte = 0;
-    if (!in.ReadRaw(&byte, 1)) return i == 0 ? TagRead::kEnd : TagRead::kMalformed;
-    *tag |= static_cast<uint32_t>(byte & 0x7f) << (7 * i);
-    if (byte < 0x80) return (*tag >> 3) == 0 ? TagRead::kMalformed : TagRead::kTag;
+    if (i == size) return i == 0 ? TagRead::kEnd : TagRead::kMalformed;
+    *tag |= static_cast<uint32_t>(bytes[i] & 0x7f) << (7 * i);
+    if (bytes[i] < 0x80) {
+      in.Skip(i + 1);
+      return (*tag >> 3) == 0 ? TagRead::kMalformed : TagRead::kTag;
+    }
   }
   return TagRead::kMalformed;
 }
 
+// The same, with the tags of one and two bytes (every field of the schema)
+// read in line.
+inline TagRead ReadTagAsTheSchemaDoes(CodedInputStream& in, uint32_t* tag) {
+  const void* data = nullptr;
+  int size = 0;
+  in.GetDirectBufferPointerInline(&data, &size);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size >= 2 && bytes[0] >= 0x80 && bytes[1] < 0x80) {
+    *tag = (bytes[0] & 0x7fu) | static_cast<uint32_t>(bytes[1]) << 7;
+    in.Skip(2);
+  } else if (size >= 1 && bytes[0] < 0x80) {
+    *tag = bytes[0];
+    in.Skip(1);
+  } else {
+    return ReadLongTag(in, tag);
+  }
+  return (*tag >> 3) == 0 ? TagRead::kMalformed : TagRead::kTag;
+}
+
+// Entries of repeated fields are counted before they are read, so that
+// each vector is made once at its size instead of moving its records as it
+// grows.
+
+constexpr uint32_t kCountedFields = 64;
+using FieldCounts = std::array<uint32_t, kCountedFields>;
+
+// The length-delimited entries of each field number among the bytes left
+// of the message being read; the count stops where a tag cannot be
+// stepped over, where reading fails too.
+FieldCounts CountDelimitedFields(CodedInputStream& in) {
+  const void* data = nullptr;
+  int size = 0;
+  in.GetDirectBufferPointerInline(&data, &size);
+  CodedInputStream ahead(static_cast<const uint8_t*>(data), size);
+  FieldCounts counts{};
+  uint32_t tag = 0;
+  while (ReadTagAsTheSchemaDoes(ahead, &tag) == TagRead::kTag) {
+    const uint32_t wire_type = tag & 7;
+    if (wire_type == kLengthDelimited) {
+      if (!SkipDelimited(ahead)) break;
+      if ((tag >> 3) < kCountedFields) ++counts[tag >> 3];
+    } else if (wire_type == google::protobuf::internal::WireFormatLite::WIRETYPE_END_GROUP ||
+               !google::protobuf::internal::WireFormatLite::SkipField(&ahead, tag)) {
+      break;
+    }
+  }
+  return counts;
+}
+
+// Visits a record's fields and makes room in each repeated one for the
+// entries counted ahead, up to kMaxRecordCount.
+class RoomMaker {
+ public:
+  RoomMaker(const FieldCounts& counts, RecordBudget& budget) : counts_(counts), budget_(budget) {}
+  bool ok() const { return ok_; }
+  bool found() const { return found_; }
+
+  template <typename T>
+  void Int32(int, T&) {}
+  template <typename T>
+  void UInt32(int, T&) {}
+  void UInt64(int, uint64_t&) {}
+  template <typename T>
+  void Fixed32(int, T&) {}
+  template <size_t N>
+  void FixedText(int, char (&)[N]) {}
+  void Text(int, std::string&) {}
+  void WholeText(int, std::string&) {}
+  template <typename Sub>
+  void Message(int, Sub&) {}
+  template <typename Sub>
+  void Repeated(int number, std::vector<Sub>& subs) {
+    found_ = true;
+    const auto field = static_cast<uint32_t>(number);
+    const size_t wanted = subs.size() + (field < kCountedFields ? counts_[field] : 0);
+    ok_ = ok_ && MakeRoom(subs, std::min(wanted, std::max(subs.size(), kMaxRecordCount)), budget_);
+  }
+
+ private:
+  const FieldCounts& counts_;
+  RecordBudget& budget_;
+  bool ok_ = true;
+  bool found_ = false;
+};
+
+template <typename Record>
+bool HasRepeatedFields() {
+  static const bool found = [] {
+    Record record{};
+    const FieldCounts none{};
+    RecordBudget budget(0);
+    RoomMaker finder(none, budget);
+    VisitFields(record, finder);
+    return finder.found();
+  }();
+  return found;
+}
+
+template <typename Record>
+bool MakeRoomForRepeatedFields(CodedInputStream& in, Record& record, RecordBudget& budget) {
+  if (!HasRepeatedFields<Record>()) return true;
+  const FieldCounts counts = CountDelimitedFields(in);
+  RoomMaker maker(counts, budget);
+  VisitFields(record, maker);
+  return maker.ok();
+}
+
+// Reads the fields that follow one another in the order in which a
+// record's fields are visited, as the program writes them: each visit takes
+// the pending tag when it is its field's, and the tags after it while they
+// are. Each tag is read exactly as the general loop of ReadFields reads it;
+// this only spares it looking up the field of each tag among all of them.
+class InOrderReader {
+ public:
+  InOrderReader(CodedInputStream& in, RecordBudget& budget) : in_(in), budget_(budget) { Next(); }
+  // kTag: a tag is left pending for the general loop.
+  TagRead state() const { return state_; }
+  uint32_t pending_tag() const { return tag_; }
+
+  template <typename T>
+  void Int32(int number, T& field) {
+    Each(number, [&](FieldReader& reader) { reader.Int32(number, field); });
+  }
+  template <typename T>
+  void UInt32(int number, T& field) {
+    Each(number, [&](FieldReader& reader) { reader.UInt32(number, field); });
+  }
+  void UInt64(int number, uint64_t& field) {
+    Each(number, [&](FieldReader& reader) { reader.UInt64(number, field); });
+  }
+  template <typename T>
+  void Fixed32(int number, T& field) {
+    Each(number, [&](FieldReader& reader) { reader.Fixed32(number, field); });
+  }
+  template <size_t N>
+  void FixedText(int number, char (&field)[N]) {
+    Each(number, [&](FieldReader& reader) { reader.FixedText(number, field); });
+  }
+  void Text(int number, std::string& field) {
+    Each(number, [&](FieldReader& reader) { reader.Text(number, field); });
+  }
+  void WholeText(int number, std::string& field) {
+    Each(number, [&](FieldReader& reader) { reader.WholeText(number, field); });
+  }
+  template <typename Sub>
+  void Message(int number, Sub& sub) {
+    Each(number, [&](FieldReader& reader) { reader.Message(number, sub); });
+  }
+  template <typename Sub>
+  void Repeated(int number, std::vector<Sub>& subs) {
+    Each(number, [&](FieldReader& reader) { reader.Repeated(number, subs); });
+  }
+
+ private:
+  template <typename Read>
+  void Each(int number, const Read& read) {
+    while (state_ == TagRead::kTag && static_cast<int>(tag_ >> 3) == number) {
+      FieldReader reader(in_, tag_, budget_);
+      read(reader);
+      if (!reader.handled()) return;  // another wire type: the general loop skips it
+      if (!reader.ok()) {
+        state_ = TagRead::kMalformed;
+        return;
+      }
+      Next();
+    }
+  }
+  void Next() { state_ = ReadTagAsTheSchemaDoes(in_, &tag_); }
+
+  CodedInputStream& in_;
+  RecordBudget& budget_;
+  uint32_t tag_ = 0;
+  TagRead state_ = TagRead::kEnd;
+};
+
 template <typename Record>
 bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget) {
+  if (!MakeRoomForRepeatedFields(in, record, budget)) return false;
+  InOrderReader in_order(in, budget);
+  VisitFields(record, in_order);
+  if (in_order.state() != TagRead::kTag) return in_order.state() == TagRead::kEnd;
+  // Fields out of order, again or unknown: each tag looked up among all.
+  uint32_t tag = in_order.pending_tag();
   for (;;) {
-    uint32_t tag = 0;
-    const TagRead read = ReadTagAsTheSchemaDoes(in, &tag);
-    if (read != TagRead::kTag) return read == TagRead::kEnd;
     FieldReader reader(in, tag, budget);
     VisitFields(record, reader);
     if (reader.handled()) {
       if (!reader.ok()) return false;
-      continue;
+    } else {
+      const auto wire_type = google::protobuf::internal::WireFormatLite::GetTagWireType(tag);
+      if (wire_type == google::protobuf::internal::WireFormatLite::WIRETYPE_END_GROUP ||
+          !google::protobuf::internal::WireFormatLite::SkipField(&in, tag))
+        return false;
     }
-    const auto wire_type = google::protobuf::internal::WireFormatLite::GetTagWireType(tag);
-    if (wire_type == google::protobuf::internal::WireFormatLite::WIRETYPE_END_GROUP ||
-        !google::protobuf::internal::WireFormatLite::SkipField(&in, tag))
-      return false;
+    const TagRead read = ReadTagAsTheSchemaDoes(in, &tag);
+    if (read != TagRead::kTag) return read == TagRead::kEnd;
   }
 }
 
@@ -541,11 +741,13 @@ std::string EncodeResultCollection(const DataItem& item) {
                 static_cast<uint32_t>(item.task_id),   &item.title,
                 static_cast<uint32_t>(item.state_code), {}};
   view.pages.reserve(item.pages.size());
-  for (const auto& page : item.pages)
-    view.pages.push_back({&page->result_header, &page->result, SizeOf(page->result_header), SizeOf(page->result)});
+  for (const auto& page : item.pages) view.pages.push_back({&page->result_header, &page->result});
   const CollectionView collection{&view};
-  std::string bytes(SizeOf(collection), '\0');
-  FieldWriter writer(reinterpret_cast<uint8_t*>(bytes.data()));
+  std::vector<size_t> sizes;
+  SizeCounter counter(sizes);
+  VisitFields(collection, counter);
+  std::string bytes(counter.size, '\0');
+  FieldWriter writer(reinterpret_cast<uint8_t*>(bytes.data()), sizes.data());
   VisitFields(collection, writer);
   return bytes;
 }

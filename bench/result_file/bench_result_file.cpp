@@ -1,7 +1,7 @@
 // Saves one data item of 20 pages with 500 elements each to a result file
 // and opens it again, and compares that with the schema classes serialising
 // and parsing the same collection in memory. Prints both times (the best of
-// several runs) and, last, the ratio; the target is at most 2.0.
+// several runs) and, last, the ratio; the target is at most 1.5.
 
 #include <chrono>
 #include <cstdio>
@@ -113,6 +113,6 @@ int main() {
               collection.ByteSizeLong(), folder.parent_path().c_str());
   std::printf("save and open a result file: %.2f ms\n", ours * 1000);
   std::printf("schema serialise and parse:  %.2f ms\n", schema * 1000);
-  std::printf("ratio (target at most 2.0): %.2f\n", ours / schema);
+  std::printf("ratio (target at most 1.5): %.2f\n", ours / schema);
   return 0;
 }
