@@ -1,5 +1,7 @@
 #include "shell/shell_logging.h"
 
+#include <unistd.h>
+
 #include <boost/core/null_deleter.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/log/attributes/clock.hpp>
@@ -7,19 +9,16 @@
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/text_file_backend.hpp>
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/utility/formatting_ostream.hpp>
 #include <boost/make_shared.hpp>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "outside/common/kestrin_log.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "shell/log_file_backend.h"
 #include "shell/shell_options.h"
 
 namespace tavimo::shell {
@@ -74,18 +73,11 @@ std::string LogFilePath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
+using FileSink = sinks::synchronous_sink<LogFileBackend>;
 
-// Opened at its first record; no rotation; flushed at the end. A file left
-// by an earlier run is emptied now, so that every file holds this run only.
+// No rotation; written at the end. Every file holds this run only.
 boost::shared_ptr<FileSink> NewFileSink(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) std::ofstream(path, std::ios::trunc);
-  auto backend = boost::make_shared<sinks::text_file_backend>(
-      logging::keywords::file_name = path,
-      logging::keywords::open_mode = std::ios_base::out | std::ios_base::trunc,
-      logging::keywords::auto_flush = false);
-  auto sink = boost::make_shared<FileSink>(backend);
+  auto sink = boost::make_shared<FileSink>(boost::make_shared<LogFileBackend>(path));
   sink->set_formatter(&FormatRecord);
   return sink;
 }

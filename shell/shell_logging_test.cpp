@@ -3,8 +3,12 @@
 
 #include "shell/shell_logging.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -124,6 +128,58 @@ TEST_F(LoggingRunTest, AFolderThatCannotBeWrittenIsReportedAndTheClientRunsOn) {
                              {"Core 1 still logged"});
   EXPECT_NE(exit.errors.find("log files cannot be written to"), std::string::npos) << exit.errors;
   EXPECT_NE(exit.errors.find("still logged"), std::string::npos) << exit.errors;
+}
+
+// What stands in a log file's place: a folder, a link to another file, a
+// named pipe with or without a reader. Each is refused and reported, the
+// file it points to is left alone, the shell never waits on it, and the
+// other files are written.
+TEST_F(LoggingRunTest, ALogFileThatIsNoPlainFileIsReportedAndTheClientRunsOn) {
+  const auto victim = home_.root() / "victim.txt";
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void(const std::filesystem::path&)> plant;
+  } cases[] = {
+      {"folder", "error.log", [](const auto& path) { std::filesystem::create_directories(path / "inside"); }},
+      {"link", "info.log", [&](const auto& path) { std::filesystem::create_symlink(victim, path); }},
+      {"link to nothing", "info.log",
+       [&](const auto& path) {
+         std::filesystem::create_symlink(home_.root() / "made-through-a-link", path);
+       }},
+      {"pipe without reader", "warning.log",
+       [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(logs_);
+    std::filesystem::create_directories(logs_);
+    testing_support::WriteFileBytes(victim, "not a log");
+    c.plant(logs_ / c.file);
+    tavimo_.WriteConfig("log_to_file=1\nlog_path=" + logs_.string() + "\n[framework]\nlog = Core 4 kept\n");
+    // A shell that waits on the pipe is ended by the guard and fails the test.
+    auto options = tavimo_.Options({}, tavimo_.journal());
+    options.arguments = {"120", tavimo_.program().string()};
+    auto exit = testing_support::RunChild("/usr/bin/timeout", options);
+    EXPECT_EQ(exit.exit_code, 0) << c.name << ": " << exit.errors;
+    EXPECT_NE(exit.errors.find("\"" + (logs_ / c.file).string() + "\" cannot be opened"), std::string::npos)
+        << c.name << ": " << exit.errors;
+    EXPECT_EQ(LogLines(logs_ / "fatal.log"), (Lines{"1: <FATL> (Core) kept"})) << c.name;
+    EXPECT_EQ(testing_support::ReadFileBytes(victim), "not a log") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(home_.root() / "made-through-a-link")) << c.name;
+  }
+}
+
+TEST_F(LoggingRunTest, APipeWithAReaderIsNoLogFileEither) {
+  std::filesystem::create_directories(logs_);
+  ASSERT_EQ(mkfifo((logs_ / "info.log").c_str(), 0600), 0);
+  const int reader = open((logs_ / "info.log").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  auto exit =
+      RunWithRecords({"--log_to_file", "--log_path=" + logs_.string()}, "", {"Core 1 not for the pipe"});
+  char got[64];
+  EXPECT_EQ(read(reader, got, sizeof got), 0) << "nothing written to the pipe";
+  close(reader);
+  EXPECT_NE(exit.errors.find("info.log\" cannot be opened"), std::string::npos) << exit.errors;
+  EXPECT_EQ(LogLines(logs_ / "debug.log"), (Lines{"1: <INFO> (Core) not for the pipe"}));
 }
 
 }  // namespace
