@@ -55,10 +55,12 @@ int ShellMain(const std::vector<std::string>& command_line) {
 int RunClient(ShellState& state) {
   if (ShowHelpOrVersion()) return kExitHelpVersionOrAlreadyRunning;
   OpenConsole();
-  SetupLogging();
   EnableShellCrashDumps();
   kestrin::util::ie_util::ModifyIEMode(0);
   if (!AcquireSingleInstance(state)) return kExitHelpVersionOrAlreadyRunning;
+  // Only the copy that runs sets up logging: setting it up empties the log
+  // files, which another copy may be writing.
+  SetupLogging();
   if (!InitCoreConfig()) return kExitConfigRefused;
   if (tavimo::core::boot::LaunchCore() != 0) return kExitCoreLaunchFailed;
   if (!LoadFramework(state)) {

@@ -1,8 +1,8 @@
 #pragma once
 // The start-up shell of the monitoring client: ends older client processes,
-// reads its options, optionally prints a console banner, sets up logging and
-// crash dumps, makes sure that one copy runs, configures and launches the
-// client's core, then runs the client's framework until it ends.
+// reads its options, optionally prints a console banner, sets up crash
+// dumps, makes sure that one copy runs, sets up logging, configures and
+// launches the client's core, then runs the client's framework until it ends.
 //
 // Everything runs on the calling thread, once per process.
 

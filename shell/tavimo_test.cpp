@@ -1,12 +1,13 @@
 // The start-up shell run as a program: its exit codes, its options and the
 // order of its calls into the client's libraries.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "shell/tavimo_fixture.h"
 #include "testing/test_home.h"
@@ -148,44 +149,84 @@ TEST(TavimoStartTest, EndsTheOlderClientProgramsFirst) {
   EXPECT_EQ(client.Wait().signal, SIGKILL);
 }
 
-// Reads journal lines from a pipe until one equals line; all lines read so far.
-Journal ReadJournalUntil(FILE* journal, const std::string& line) {
-  Journal lines;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof(buffer), journal)) {
-    std::string text(buffer);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    lines.push_back(text);
-    if (text == line) break;
+// A first copy of the client that runs with its windows open, its journal
+// read by the test through a pipe.
+class RunningClient {
+ public:
+  explicit RunningClient(const TavimoFolder& tavimo) {
+    int pipe_ends[2];
+    EXPECT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    auto options = tavimo.Options({}, "/dev/fd/3");
+    options.descriptor_3 = pipe_ends[1];
+    process_.emplace(tavimo.program(), options);
+    close(pipe_ends[1]);
+    journal_ = fdopen(pipe_ends[0], "r");
   }
-  return lines;
-}
+  ~RunningClient() { std::fclose(journal_); }
+
+  // Reads journal lines until one equals line; all lines read so far.
+  Journal ReadJournalUntil(const std::string& line) {
+    Journal lines;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), journal_)) {
+      std::string text(buffer);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      lines.push_back(text);
+      if (text == line) break;
+    }
+    return lines;
+  }
+  testing_support::ChildExit Wait() { return process_->Wait(); }
+
+ private:
+  std::optional<testing_support::ChildProcess> process_;
+  FILE* journal_ = nullptr;
+};
 
 TEST(TavimoStartTest, ASecondCopyCallsTheRunningClientToTheFrontAndEnds) {
   testing_support::TestHome home;
   TavimoFolder tavimo(home.root() / "client");
   tavimo.WriteConfig("[framework]\nwindows=true\nresult=9\n");
-  int pipe_ends[2];
-  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-  auto options = tavimo.Options({}, "/dev/fd/3");
-  options.descriptor_3 = pipe_ends[1];
-  testing_support::ChildProcess first(tavimo.program(), options);
-  close(pipe_ends[1]);
-  FILE* first_journal = fdopen(pipe_ends[0], "r");
-  ASSERT_EQ(ReadJournalUntil(first_journal, "windows ready").back(), "windows ready");
+  RunningClient first(tavimo);
+  ASSERT_EQ(first.ReadJournalUntil("windows ready").back(), "windows ready");
 
   auto second = tavimo.Run({"--log_to_file", "--log_path=" + (home.root() / "logs").string()});
   EXPECT_EQ(second.exit_code, 255);
   EXPECT_EQ(tavimo.JournalLines(), Concat(kKilled, {"ModifyIEMode 0"}));
 
-  EXPECT_EQ(ReadJournalUntil(first_journal, "UnlaunchCore"),
+  EXPECT_EQ(first.ReadJournalUntil("UnlaunchCore"),
             (Journal{"message 0x500 to TavimoLoginWnd", "message 0x501 to TavimoMainWnd", "UnlaunchCore"}));
-  std::fclose(first_journal);
   EXPECT_EQ(first.Wait().exit_code, 9);
   // The copy that is running is the only one that owns the lock: a third
   // start after it ended runs normally.
   tavimo.WriteConfig("");
   EXPECT_EQ(tavimo.Run({}).exit_code, 0);
+}
+
+// The second copy ends before it sets up logging, so the files the running
+// copy writes keep every record, with nothing cut out of them.
+TEST(TavimoStartTest, ASecondCopyLeavesTheRunningClientsLogFilesAlone) {
+  testing_support::TestHome home;
+  TavimoFolder tavimo(home.root() / "client");
+  const auto logs = home.root() / "logs";
+  // Enough records that part of them is in the file before the second start.
+  std::string config = "log_to_file=1\nlog_path=" + logs.string() + "\n[framework]\nwindows=true\n";
+  for (int i = 1; i <= 600; ++i)
+    config += "log = Core 1 record " + std::to_string(i) + std::string(200, '.') + "\n";
+  tavimo.WriteConfig(config);
+  RunningClient first(tavimo);
+  ASSERT_EQ(first.ReadJournalUntil("windows ready").back(), "windows ready");
+  ASSERT_GT(std::filesystem::file_size(logs / "info.log"), 0u);
+
+  EXPECT_EQ(tavimo.Run({}).exit_code, 255);
+  EXPECT_EQ(first.ReadJournalUntil("UnlaunchCore").back(), "UnlaunchCore");
+  EXPECT_EQ(first.Wait().exit_code, 0);
+  const std::string info = testing_support::ReadFileBytes(logs / "info.log");
+  EXPECT_EQ(info.find('\0'), std::string::npos) << "no hole of NUL bytes";
+  const auto lines = SplitLines(info);
+  ASSERT_EQ(lines.size(), 600u);
+  EXPECT_NE(lines.front().find("1: <INFO> (Core) record 1."), std::string::npos) << lines.front();
+  EXPECT_NE(lines.back().find("600: <INFO> (Core) record 600."), std::string::npos) << lines.back();
 }
 
 TEST(TavimoCrashTest, DiagnoseWritesADumpBesideTheProgram) {
