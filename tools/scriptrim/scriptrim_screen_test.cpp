@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -83,6 +84,31 @@ TEST_F(ScriptrimScreenTest, ChosenScriptsAreMinifiedWithTheirLog) {
     return !dialog.running() && gtk_progress_bar_get_fraction(dialog.progress_bar()) == 1.0;
   });
   EXPECT_EQ(dialog.log().Lines().size(), lines.size());
+}
+
+// A named pipe chosen as a script fails at once; the worker goes on to the
+// next script, whose template literal keeps its "//".
+TEST_F(ScriptrimScreenTest, APipeFailsAndTheScriptsAfterItStillRun) {
+  tools::ScopedToolLanguageSetting english(home_.root(), 1);
+  ASSERT_EQ(mkfifo(At("pipe.js").c_str(), 0600), 0);
+  const std::string source = "var url = `http://example.com/${base}`;\nconsole.log(url);\n";
+  const std::string minified = "\r\nvar url=`http://example.com/${base}`;console.log(url);";
+  testing_support::WriteFileBytes(folder_ / "t.js", source);
+  CminifyjsDlg dialog;
+  answers = {At("pipe.js"), At("t.js")};
+  ClickAndRunUntil(dialog, dialog.browse_button(), [&] { return answers.size() == 1; });
+  ClickAndRunUntil(dialog, dialog.browse_button(), [&] { return answers.empty(); });
+  ClickAndRunUntil(
+      dialog, dialog.start_button(), [&] { return !dialog.running() && dialog.log().Lines().size() == 7; },
+      "scriptrim_pipe_and_template.png");
+  const std::string sizes = "Conversion Success!source size:" + std::to_string(source.size()) +
+                            " bytes, the converted size:" + std::to_string(minified.size()) +
+                            " bytes, save:" + std::to_string(source.size() - minified.size()) + " bytes";
+  EXPECT_EQ(dialog.log().Lines(),
+            (std::vector<std::string>{"Start Conversion:" + At("pipe.js"), "Conversion failed, error code:-1",
+                                      "", "Start Conversion:" + At("t.js"), sizes,
+                                      "Conversion is complete:" + At("t_minify.js"), ""}));
+  EXPECT_EQ(testing_support::ReadFileBytes(folder_ / "t_minify.js"), minified);
 }
 
 TEST_F(ScriptrimScreenTest, WritesItsLogInChinese) {
