@@ -1,23 +1,25 @@
 #include "platform/window_directory.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <signal.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <vector>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/folders.h"
 
@@ -50,8 +52,15 @@ constexpr timeval kAnswerWait{2, 0};
 // taken it, and a healthy program may be busy a while (loading a page or a
 // file): a message, such as a script's path, is not to be lost for that.
 constexpr timeval kWindowThreadAnswerWait{30, 0};
-// Connections being read at once; a further one waits in the backlog.
-constexpr size_t kMostPendingClients = 16;
+// Connections whose request is still arriving; a further one pushes out the
+// one that has been arriving longest, so slow peers cannot shut others out.
+constexpr size_t kMostPendingClients = 32;
+// Sent messages waiting for the window thread; a further one is refused.
+constexpr size_t kMostWaitingSends = 64;
+constexpr int kListenBacklog = 64;
+
+std::atomic<int64_t> request_deadline_ms{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kRequestDeadline).count()};
 
 // ---- wire form: little-endian fixed-width fields, texts with a u32 length
 
@@ -156,6 +165,51 @@ std::filesystem::path OwnSocketPath() {
 
 // ---- the listening side
 
+// Answers of the window thread on their way back to the listener, which
+// wakes on the box's event. Shared with every send in flight, so an answer
+// that comes after the listener stopped still has somewhere to go.
+class AnswerBox {
+ public:
+  AnswerBox() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~AnswerBox() {
+    if (wake_fd_ >= 0) close(wake_fd_);
+  }
+  AnswerBox(const AnswerBox&) = delete;
+  AnswerBox& operator=(const AnswerBox&) = delete;
+
+  int wake_fd() const { return wake_fd_; }
+
+  void Put(uint64_t ticket, const Reply& reply) {
+    {
+      std::lock_guard guard(lock_);
+      answers_.emplace_back(ticket, reply);
+    }
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_fd_, &one, sizeof one);
+    (void)ignored;
+  }
+
+  std::vector<std::pair<uint64_t, Reply>> TakeAll() {
+    uint64_t count = 0;
+    ssize_t ignored = read(wake_fd_, &count, sizeof count);
+    (void)ignored;
+    std::lock_guard guard(lock_);
+    return std::exchange(answers_, {});
+  }
+
+ private:
+  const int wake_fd_;
+  std::mutex lock_;
+  std::vector<std::pair<uint64_t, Reply>> answers_;
+};
+
+// A copy's bytes and the record that points to them, alive until the
+// window thread's handler has returned.
+struct CopyPayload {
+  std::string bytes;
+  CopyDataStruct data;
+};
+
 class Listener {
  public:
   static Listener& Instance() {
@@ -168,16 +222,19 @@ class Listener {
     if (thread_.joinable()) return true;
     socket_path_ = OwnSocketPath();
     if (socket_path_.empty() || socket_path_.native().size() >= sizeof(sockaddr_un::sun_path)) return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: the listener takes every waiting connection and then polls.
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     unlink(socket_path_.c_str());
     sockaddr_un address = AddressOf(socket_path_);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, kListenBacklog) != 0) {
       close(fd);
       return false;
     }
     listen_fd_ = fd;
     stop_fd_ = eventfd(0, EFD_CLOEXEC);
+    answers_ = std::make_shared<AnswerBox>();
     thread_ = std::thread([this] { Serve(); });
     return true;
   }
@@ -191,6 +248,7 @@ class Listener {
     thread_.join();
     close(listen_fd_);
     close(stop_fd_);
+    answers_.reset();
     unlink(socket_path_.c_str());
   }
 
@@ -214,25 +272,33 @@ class Listener {
     std::chrono::steady_clock::time_point deadline;
   };
 
-  // Reads every connection's request side by side, so a peer that connects
-  // and says nothing holds up nobody; each request is answered once whole.
-  void Serve() {
+  // The listener thread's connections: those being read, and those whose
+  // sent message waits for the window thread, by ticket.
+  struct Connections {
     std::vector<Pending> pending;
+    std::map<uint64_t, int> waiting;
+    uint64_t next_ticket = 1;
+  };
+
+  // Reads every connection's request side by side and never waits for a
+  // window thread: a sent message is handed over and its connection answered
+  // when the handler has returned, while lookups go on being answered.
+  void Serve() {
+    Connections connections;
     for (;;) {
-      std::vector<pollfd> fds = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-      for (const Pending& client : pending) fds.push_back({client.fd, POLLIN, 0});
-      if (poll(fds.data(), fds.size(), WaitMilliseconds(pending)) < 0 && errno != EINTR) break;
+      std::vector<pollfd> fds = {
+          {listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}, {answers_->wake_fd(), POLLIN, 0}};
+      for (const Pending& client : connections.pending) fds.push_back({client.fd, POLLIN, 0});
+      for (const auto& [ticket, fd] : connections.waiting) fds.push_back({fd, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), WaitMilliseconds(connections.pending)) < 0 && errno != EINTR) break;
       if (fds[1].revents) break;
-      for (size_t i = pending.size(); i-- > 0;) {
-        if (fds[i + 2].revents && ReadSome(pending[i])) continue;
-        if (fds[i + 2].revents || std::chrono::steady_clock::now() >= pending[i].deadline) {
-          close(pending[i].fd);
-          pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-      }
-      if ((fds[0].revents & POLLIN) && pending.size() < kMostPendingClients) Accept(pending);
+      DropWaitingThatHungUp(connections, fds, 3 + connections.pending.size());
+      if (fds[2].revents) AnswerWaiting(connections);
+      ReadPending(connections, fds, 3);
+      if (fds[0].revents & POLLIN) AcceptAll(connections);
     }
-    for (const Pending& client : pending) close(client.fd);
+    for (const Pending& client : connections.pending) close(client.fd);
+    for (const auto& [ticket, fd] : connections.waiting) close(fd);
   }
 
   static int WaitMilliseconds(const std::vector<Pending>& pending) {
@@ -243,19 +309,79 @@ class Listener {
     return static_cast<int>(std::max<int64_t>(0, left.count()) + 1);
   }
 
-  void Accept(std::vector<Pending>& pending) {
-    int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) return;
-    if (!PeerIsAccepted(client)) {
-      close(client);
-      return;
+  // fds[first + i] is pending[i]. A connection read whole, broken or late
+  // leaves the list.
+  void ReadPending(Connections& connections, const std::vector<pollfd>& fds, size_t first) {
+    auto& pending = connections.pending;
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = pending.size(); i-- > 0;) {
+      const bool readable = fds[first + i].revents != 0;
+      if (readable && ReadSome(connections, pending[i])) continue;
+      if (readable || now >= pending[i].deadline) {
+        ClosePending(pending[i]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+      }
     }
-    pending.push_back({client, {}, std::chrono::steady_clock::now() + kRequestDeadline});
   }
 
-  // True while the request is still incomplete; a whole one is answered, a
-  // broken or oversized one dropped (false either way ends the connection).
-  bool ReadSome(Pending& client) {
+  // A peer that asked for a send and then hung up (or spoke again) is let go;
+  // its message is still handled. fds[first...] are the waiting connections
+  // in map order, as the poll saw them.
+  static void DropWaitingThatHungUp(Connections& connections, const std::vector<pollfd>& fds, size_t first) {
+    size_t i = first;
+    for (auto it = connections.waiting.begin(); it != connections.waiting.end(); ++i) {
+      if (i < fds.size() && fds[i].fd == it->second && fds[i].revents) {
+        close(it->second);
+        it = connections.waiting.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void AnswerWaiting(Connections& connections) {
+    for (const auto& [ticket, reply] : answers_->TakeAll()) {
+      auto it = connections.waiting.find(ticket);
+      if (it == connections.waiting.end()) continue;  // its peer is gone
+      Answer(it->second, reply);
+      close(it->second);
+      connections.waiting.erase(it);
+    }
+  }
+
+  void AcceptAll(Connections& connections) {
+    for (size_t accepted = 0; accepted < kMostPendingClients; ++accepted) {
+      int client = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client < 0) return;
+      if (!PeerIsAccepted(client)) {
+        close(client);
+        continue;
+      }
+      auto& pending = connections.pending;
+      if (pending.size() >= kMostPendingClients) {
+        ClosePending(pending.front());
+        pending.erase(pending.begin());
+      }
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(request_deadline_ms.load());
+      pending.push_back({client, {}, deadline});
+      // A request usually comes with its connection.
+      if (!ReadSome(connections, pending.back())) {
+        ClosePending(pending.back());
+        pending.pop_back();
+      }
+    }
+  }
+
+  // A connection handed over to wait for the window thread is not closed here.
+  static void ClosePending(const Pending& client) {
+    if (client.fd >= 0) close(client.fd);
+  }
+
+  // True while the request is still incomplete; a whole one is handled, a
+  // broken or oversized one dropped (false either way: the connection is no
+  // longer being read).
+  bool ReadSome(Connections& connections, Pending& client) {
     char buffer[65536];
     ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
@@ -269,59 +395,82 @@ class Listener {
     Request request;
     if (client.bytes.size() == sizeof length + length &&
         Decode(std::string_view(client.bytes).substr(sizeof length), request)) {
-      Answer(client.fd, Handle(request));
+      if (std::optional<Reply> reply = Handle(connections, request, client.fd)) {
+        Answer(client.fd, *reply);
+      } else {
+        client.fd = -1;  // now waiting for the window thread: not closed here
+      }
     }
     return false;
   }
 
+  // Never blocks: the peer has room for a few bytes or has gone.
   static void Answer(int client, const Reply& reply) {
-    fcntl(client, F_SETFL, fcntl(client, F_GETFL) & ~O_NONBLOCK);
-    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &kAnswerWait, sizeof kAnswerWait);
     std::string out;
     Put(out, static_cast<uint8_t>(reply.ok));
     Put(out, reply.result);
-    WriteAll(client, out);
+    ssize_t ignored = send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)ignored;
   }
 
-  Reply Handle(const Request& request) {
+  // The reply, or nothing when a sent message was handed to the window
+  // thread and the connection waits for its answer.
+  std::optional<Reply> Handle(Connections& connections, Request& request, int client) {
     switch (request.kind) {
       case RequestKind::kFind: {
         WindowHandle found = FindLocalWindow(request.first, request.second);
-        return {found != 0, found};
+        return Reply{found != 0, found};
       }
       case RequestKind::kOwns:
-        return {IsWindow(request.window), 0};
+        return Reply{IsWindow(request.window), 0};
       case RequestKind::kRestore:
-        return {RestoreAndBringToFront(request.window), 0};
+        return Reply{RestoreAndBringToFront(request.window), 0};
       case RequestKind::kPost:
         // A copy's bytes travel only through the copy request: a peer's
         // lParam is never taken for a pointer.
-        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return {};
-        return {PostMessage(request.window, request.message, static_cast<uintptr_t>(request.wparam),
-                            static_cast<intptr_t>(request.lparam)),
-                0};
-      case RequestKind::kSend: {
-        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return {};
-        auto result = SendMessage(request.window, request.message, static_cast<uintptr_t>(request.wparam),
-                                  static_cast<intptr_t>(request.lparam));
-        return {result.has_value(), result.value_or(0)};
-      }
+        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return Reply{};
+        return Reply{PostMessage(request.window, request.message, static_cast<uintptr_t>(request.wparam),
+                                 static_cast<intptr_t>(request.lparam)),
+                     0};
+      case RequestKind::kSend:
+        if (request.message == WM_COPYDATA || !IsAllowed(request.message)) return Reply{};
+        return HandOver(connections, client, request, request.message, static_cast<intptr_t>(request.lparam),
+                        nullptr);
       case RequestKind::kCopyData: {
-        if (!IsAllowed(WM_COPYDATA)) return {};
-        CopyDataStruct data{static_cast<uintptr_t>(request.lparam), static_cast<uint32_t>(request.first.size()),
-                            request.first.data()};
-        auto result = SendMessage(request.window, WM_COPYDATA, static_cast<uintptr_t>(request.wparam),
-                                  reinterpret_cast<intptr_t>(&data));
-        return {result.has_value(), result.value_or(0)};
+        if (!IsAllowed(WM_COPYDATA)) return Reply{};
+        auto payload = std::make_shared<CopyPayload>();
+        payload->bytes = std::move(request.first);
+        payload->data = {static_cast<uintptr_t>(request.lparam), static_cast<uint32_t>(payload->bytes.size()),
+                         payload->bytes.data()};
+        const intptr_t lparam = reinterpret_cast<intptr_t>(&payload->data);
+        return HandOver(connections, client, request, WM_COPYDATA, lparam, std::move(payload));
       }
     }
-    return {};
+    return Reply{};
+  }
+
+  // Queues a sent message for the window thread; the connection is answered
+  // from the answer box when the handler has returned.
+  std::optional<Reply> HandOver(Connections& connections, int client, const Request& request,
+                                uint32_t message, intptr_t lparam, std::shared_ptr<CopyPayload> payload) {
+    if (connections.waiting.size() >= kMostWaitingSends) return Reply{};
+    const uint64_t ticket = connections.next_ticket++;
+    auto done = [answers = answers_, ticket, payload = std::move(payload)](std::optional<intptr_t> result) {
+      answers->Put(ticket, {result.has_value(), result.value_or(0)});
+    };
+    if (!SendMessageCallback(request.window, message, static_cast<uintptr_t>(request.wparam), lparam,
+                             std::move(done))) {
+      return Reply{};
+    }
+    connections.waiting.emplace(ticket, client);
+    return std::nullopt;
   }
 
   std::mutex lock_;
   std::thread thread_;
   int listen_fd_ = -1;
   int stop_fd_ = -1;
+  std::shared_ptr<AnswerBox> answers_;
   std::filesystem::path socket_path_;
   std::set<uint32_t> allowed_;
 };
@@ -440,6 +589,10 @@ std::optional<intptr_t> SendCopyData(WindowHandle window, WindowHandle from, uin
                          std::string(bytes), {}});
   if (!reply) return std::nullopt;
   return static_cast<intptr_t>(reply->result);
+}
+
+void SetRequestDeadlineForTesting(std::chrono::milliseconds deadline) {
+  request_deadline_ms = deadline.count();
 }
 
 void SetPeerCheckForTesting(std::function<bool(uid_t)> check) {

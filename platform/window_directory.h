@@ -6,14 +6,18 @@
 // Each process that owns top-level windows listens on a Unix socket in the
 // runtime folder ("windows/<pid>.sock"). A peer is served only when it runs
 // as the same user (SO_PEERCRED, on both ends), and only the messages this
-// process has allowed are accepted from other processes. A request is
-// answered by the listener thread, which hands the message to the window
-// thread and waits for its result; requests are served one at a time.
+// process has allowed are accepted from other processes. Requests are read
+// side by side by the listener thread, which answers lookups itself and
+// hands messages to the window thread; a sent message's peer is answered
+// when the window thread's handler has returned, and meanwhile the listener
+// goes on answering others. A peer that is slow to send its request holds
+// up nobody.
 //
 // The functions below work on local and remote handles alike.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,5 +49,8 @@ std::optional<intptr_t> SendCopyData(WindowHandle window, WindowHandle from, uin
 // Decides whether a peer with this user id is served (both as client and as
 // server). Tests replace it; the default accepts the own user only.
 void SetPeerCheckForTesting(std::function<bool(uid_t)> check);
+// How long a peer may take to send its whole request (2 s). Tests lengthen
+// it to hold slow connections open.
+void SetRequestDeadlineForTesting(std::chrono::milliseconds deadline);
 
 }  // namespace platform

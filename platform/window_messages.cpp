@@ -19,19 +19,33 @@
 namespace platform {
 namespace {
 
-// Where a cross-thread send waits for its answer.
+// Where a cross-thread send's answer goes: to a waiting sender, or to the
+// function given with the send.
 struct ReplySlot {
   std::mutex lock;
   std::condition_variable answered;
   bool done = false;
   std::optional<intptr_t> result;
+  SendResultFunction on_done;
 
+  // Only the first completion counts; the function is called outside the lock.
   void Complete(std::optional<intptr_t> value) {
-    std::lock_guard guard(lock);
-    if (done) return;
-    done = true;
-    result = value;
-    answered.notify_all();
+    SendResultFunction function;
+    {
+      std::lock_guard guard(lock);
+      if (done) return;
+      done = true;
+      result = value;
+      function = std::move(on_done);
+      answered.notify_all();
+    }
+    if (function) function(value);
+  }
+
+  std::optional<intptr_t> Wait() {
+    std::unique_lock wait(lock);
+    answered.wait(wait, [&] { return done; });
+    return result;
   }
 };
 
@@ -70,15 +84,21 @@ class MessageHub {
     return handle;
   }
 
+  // What was queued for the window goes with it; its sends fail.
   void Unregister(WindowHandle window) {
-    std::lock_guard guard(lock_);
-    windows_.erase(window);
-    for (auto it = timers_.lower_bound({window, 0}); it != timers_.end() && it->first.first == window;) {
-      g_source_remove(it->second->source);
-      it = timers_.erase(it);
+    std::vector<std::shared_ptr<ReplySlot>> failed;
+    {
+      std::lock_guard guard(lock_);
+      windows_.erase(window);
+      for (auto it = timers_.lower_bound({window, 0}); it != timers_.end() && it->first.first == window;) {
+        g_source_remove(it->second->source);
+        it = timers_.erase(it);
+      }
+      for (QueuedMessage& queued : queue_)
+        if (queued.window == window && queued.reply) failed.push_back(std::move(queued.reply));
+      std::erase_if(queue_, [window](const QueuedMessage& queued) { return queued.window == window; });
     }
-    for (QueuedMessage& queued : queue_)
-      if (queued.window == window && queued.reply) queued.reply->Complete(std::nullopt);
+    for (const auto& reply : failed) reply->Complete(std::nullopt);
   }
 
   void SetTitle(WindowHandle window, std::string_view title) {
@@ -122,9 +142,14 @@ class MessageHub {
     if (target) return target->OnWindowMessage(message, wparam, lparam);
     auto reply = std::make_shared<ReplySlot>();
     if (!Post({QueuedKind::kMessage, window, message, wparam, lparam, reply})) return std::nullopt;
-    std::unique_lock wait(reply->lock);
-    reply->answered.wait(wait, [&] { return reply->done; });
-    return reply->result;
+    return reply->Wait();
+  }
+
+  bool SendWithCallback(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                        SendResultFunction done) {
+    auto reply = std::make_shared<ReplySlot>();
+    reply->on_done = std::move(done);
+    return Post({QueuedKind::kMessage, window, message, wparam, lparam, reply});
   }
 
   bool SetTimer(WindowHandle window, uintptr_t id, uint32_t interval_ms) {
@@ -189,7 +214,6 @@ class MessageHub {
       queue_.pop_front();
       if (auto it = windows_.find(queued.window); it != windows_.end()) target = it->second.target;
     }
-    if (queued.reply && queued.reply->done) return;  // its window went while it waited
     if (!target) {
       if (queued.reply) queued.reply->Complete(std::nullopt);
       return;
@@ -237,6 +261,11 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
 
 std::optional<intptr_t> SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return MessageHub::Instance().Send(window, message, wparam, lparam);
+}
+
+bool SendMessageCallback(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                         SendResultFunction done) {
+  return MessageHub::Instance().SendWithCallback(window, message, wparam, lparam, std::move(done));
 }
 
 bool RestoreAndBringToFront(WindowHandle window) {

@@ -10,6 +10,8 @@
 //   thread it waits for the window thread to handle the message and returns
 //   the result; a send to a window that is gone, or that goes before the
 //   message is handled, fails at once (nullopt).
+// - SendMessageCallback hands a message over as a send does but does not
+//   wait: the result goes to a function once the handler has returned.
 // - Handles are unique in the user's session (see window_directory.h for
 //   other processes), so a handle can travel on a command line.
 //
@@ -18,6 +20,7 @@
 // unregister itself inside its own handler.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +71,14 @@ std::vector<WindowInfo> LocalTopLevelWindows();
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 std::optional<intptr_t> SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam = 0,
                                     intptr_t lparam = 0);
+// Queues a message as a send from another thread does and returns at once.
+// done receives the handler's result on the window thread once the handler
+// has returned, or nullopt on the thread that unregisters the window when
+// the window goes first. False, and done is never called, when there is no
+// such window. Any thread; the message is queued even from the window thread.
+using SendResultFunction = std::function<void(std::optional<intptr_t>)>;
+bool SendMessageCallback(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                         SendResultFunction done);
 // Calls RestoreAndBringToFront on the window thread; false when gone.
 bool RestoreAndBringToFront(WindowHandle window);
 

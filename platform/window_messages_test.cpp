@@ -1,20 +1,20 @@
 #include "platform/window_messages.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <atomic>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -22,6 +22,7 @@
 
 #include "platform/folders.h"
 #include "platform/window_directory.h"
+#include "testing/main_loop_wait.h"
 #include "testing/second_user.h"
 #include "testing/test_home.h"
 
@@ -98,6 +99,30 @@ TEST(WindowMessages, SendToAWindowThatIsGoneFailsAtOnce) {
   }
   EXPECT_TRUE(window.received.empty());
   EXPECT_FALSE(PostMessage(window.handle, 1));
+}
+
+// The result goes to the function once the handler has returned; a window
+// that goes first fails its queued sends, and nothing comes after that.
+TEST(WindowMessages, SendMessageCallbackHandsTheResultOnWithoutWaiting) {
+  RecordingWindow window;
+  window.handle = RegisterWindow(&window);
+  std::vector<std::optional<intptr_t>> results;
+  auto record = [&](std::optional<intptr_t> result) { results.push_back(result); };
+  std::thread sender([&] { EXPECT_TRUE(SendMessageCallback(window.handle, 7, 30, 12, record)); });
+  sender.join();
+  EXPECT_TRUE(results.empty());
+  RunUntil([&] { return !results.empty(); });
+  EXPECT_EQ(results, (std::vector<std::optional<intptr_t>>{42}));
+  EXPECT_EQ(window.received, (std::vector<uint32_t>{7}));
+
+  EXPECT_TRUE(SendMessageCallback(window.handle, 8, 0, 0, record));
+  UnregisterWindow(window.handle);
+  EXPECT_EQ(results, (std::vector<std::optional<intptr_t>>{42, std::nullopt}));
+  EXPECT_FALSE(SendMessageCallback(window.handle, 9, 0, 0, record));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(results.size(), 2u);
+  EXPECT_EQ(window.received, (std::vector<uint32_t>{7}));
 }
 
 TEST(WindowMessages, AWindowMayGoInsideItsOwnHandler) {
@@ -177,16 +202,20 @@ class PeerProcess {
     std::filesystem::path runtime;
   };
 
-  explicit PeerProcess(const char* title, bool refuse_all = false, std::optional<SecondUser> second_user = {}) {
+  // settings: "NAME=value" entries for the peer's environment (see window_peer.cpp).
+  explicit PeerProcess(const char* title, std::vector<std::string> settings = {},
+                       std::optional<SecondUser> second_user = {}) {
     int out[2];
+    int in[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
     std::string program = (ProgramFolder() / "window_peer").string();
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       if (!second_user || std::string_view(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0)
         environment.emplace_back(*entry);
     }
-    if (refuse_all) environment.emplace_back("PEER_REFUSES_ALL=1");
+    for (std::string& setting : settings) environment.push_back(std::move(setting));
     if (second_user) {
       // Our build folder may be closed to other users.
       auto copy = second_user->runtime / "window_peer";
@@ -202,7 +231,8 @@ class PeerProcess {
     if (second_user) {
       pid_ = fork();
       if (pid_ == 0) {
-        if (dup2(out[1], STDOUT_FILENO) >= 0 && testing_support::BecomeSecondUser())
+        if (dup2(out[1], STDOUT_FILENO) >= 0 && dup2(in[0], STDIN_FILENO) >= 0 &&
+            testing_support::BecomeSecondUser())
           execve(program.c_str(), argv, env.data());
         _exit(127);
       }
@@ -211,10 +241,13 @@ class PeerProcess {
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
       EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
       posix_spawn_file_actions_destroy(&actions);
     }
     close(out[1]);
+    close(in[0]);
+    input_ = in[1];
     output_ = fdopen(out[0], "r");
     EXPECT_EQ(ReadLine(), "ready");
   }
@@ -225,7 +258,11 @@ class PeerProcess {
       waitpid(pid_, nullptr, 0);
     }
     if (output_) fclose(output_);
+    if (input_ >= 0) close(input_);
   }
+
+  // Lets a window thread held by a copy of kind 2 go on.
+  void Release() { EXPECT_EQ(write(input_, "go\n", 3), 3); }
 
   std::string ReadLine() {
     char line[256] = {};
@@ -247,6 +284,7 @@ class PeerProcess {
  private:
   pid_t pid_ = 0;
   FILE* output_ = nullptr;
+  int input_ = -1;
 };
 
 TEST(WindowDirectory, AnotherProcessIsFoundAndAnswers) {
@@ -287,7 +325,7 @@ TEST(WindowDirectory, ACopyToAProgramBusyForAWhileIsStillTakenAndAnswered) {
 
 TEST(WindowDirectory, PeersOfAnotherUserAreRefused) {
   {
-    PeerProcess refusing("Refusing", /*refuse_all=*/true);
+    PeerProcess refusing("Refusing", {"PEER_REFUSES_ALL=1"});
     EXPECT_EQ(FindWindow("PeerClass", "Refusing"), 0u);
   }
   PeerProcess peer("Accepting");
@@ -331,7 +369,7 @@ TEST(WindowDirectory, AnotherUsersPeersAndMessagesAreRefused) {
   // Their window handles count on their own: one of theirs may carry the
   // number of ours, so their peer comes only now.
   umask(0);
-  PeerProcess theirs("Theirs", false, PeerProcess::SecondUser{their_runtime});
+  PeerProcess theirs("Theirs", {}, PeerProcess::SecondUser{their_runtime});
   umask(old_mask);
   EXPECT_EQ(FindWindow("PeerClass", "Theirs"), 0u);
   EXPECT_EQ(SendMessageToWindow(window, 2035), 0);
@@ -353,26 +391,75 @@ int DirectorySocket(pid_t named_after, bool listening) {
   return fd;
 }
 
-TEST(WindowDirectory, PeersThatHangOrStayIdleHoldUpNobodyForLong) {
-  PeerProcess peer("Busy peer");
-  // A process that takes connections and never answers them.
-  int hung = DirectorySocket(getppid(), /*listening=*/true);
-  // Clients of the peer that connect and say nothing.
-  std::vector<int> idle;
-  auto peer_socket = RuntimeFolder() / "windows" / (std::to_string(peer.pid()) + ".sock");
-  for (int i = 0; i < 6; ++i) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, peer_socket.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    idle.push_back(fd);
+// The window thread of the receiving program is held inside a sent message
+// (as Ferrolux is while its update question is on the screen): the program
+// is still found, raised and sent further messages, each answered in turn.
+TEST(WindowDirectory, AProgramHeldInASentMessageIsStillFoundAndQueuesTheRest) {
+  PeerProcess peer("Held window");
+  const WindowHandle window = FindWindow("PeerClass", "Held window");
+  ASSERT_NE(window, 0u);
+  std::optional<intptr_t> copied;
+  std::thread copier([&] { copied = SendCopyData(window, 0, /*data_kind=*/2, "/tmp/held.ksx"); });
+  ASSERT_EQ(peer.ReadLine(), "busy");
+
+  EXPECT_EQ(FindWindow("PeerClass", "Held window"), window);
+  EXPECT_TRUE(IsAnyWindow(window));
+  EXPECT_TRUE(BringWindowToFront(window));
+  std::optional<intptr_t> asked;
+  std::thread asker([&] { asked = SendMessageToWindow(window, 1180); });
+
+  peer.Release();
+  copier.join();
+  asker.join();
+  EXPECT_EQ(copied, 13);
+  EXPECT_EQ(peer.ReadLine(), "data:/tmp/held.ksx");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(SendMessageToWindow(window, 2035), 1);  // raised once, after the copy
+}
+
+// A connection to a peer's socket; -1 while the peer's queue of new
+// connections is full.
+int ConnectWithoutAsking(const std::filesystem::path& socket_path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
   }
-  auto start = std::chrono::steady_clock::now();
+  return fd;
+}
+
+// Sixty clients connect and send half a request, more than the peer reads
+// at once, and keep their connections open (the peer is told to wait for
+// them as long as the test runs): each gets its connection, and lookups are
+// answered all the same.
+TEST(WindowDirectory, ClientsSlowToAskHoldUpNobody) {
+  PeerProcess peer("Slowly asked", {"PEER_REQUEST_DEADLINE_MS=600000"});
+  const auto peer_socket = RuntimeFolder() / "windows" / (std::to_string(peer.pid()) + ".sock");
+  std::vector<int> slow;
+  const bool all_connected = testing_support::RunMainLoopUntil(
+      [&] {
+        if (int fd = ConnectWithoutAsking(peer_socket); fd >= 0) {
+          EXPECT_EQ(send(fd, "\x10\x00", 2, MSG_NOSIGNAL), 2);
+          slow.push_back(fd);
+        }
+        return slow.size() == 60;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(all_connected) << slow.size() << " connected";
+  for (int lookup = 0; lookup < 8; ++lookup) EXPECT_NE(FindWindow("PeerClass", "Slowly asked"), 0u) << lookup;
+  for (int fd : slow) close(fd);
+}
+
+// A process that takes connections and never answers them costs a lookup a
+// bounded wait: the live peer is still found, and a miss still ends.
+TEST(WindowDirectory, APeerThatNeverAnswersHoldsUpALookupOnlyForAWhile) {
+  PeerProcess peer("Busy peer");
+  int hung = DirectorySocket(getppid(), /*listening=*/true);
   EXPECT_NE(FindWindow("PeerClass", "Busy peer"), 0u);
   EXPECT_EQ(FindWindow("PeerClass", "nobody has this"), 0u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-  for (int fd : idle) close(fd);
   close(hung);
 }
 

@@ -6,11 +6,14 @@
 //   2035      -> how many times the window was brought to the front
 //   WM_COPYDATA -> the byte count; the bytes are printed as "data:<bytes>";
 //                  a copy of kind 1 is taken after the window thread was
-//                  busy for 3 s
-// With PEER_REFUSES_ALL set, it serves no peer at all.
+//                  busy for 3 s; one of kind 2 prints "busy" and holds the
+//                  window thread until a line comes on standard input
+// With PEER_REFUSES_ALL set, it serves no peer at all; PEER_REQUEST_DEADLINE_MS
+// sets how long a client may take to send its request.
 
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +38,7 @@ class PeerWindow : public platform::MessageTarget {
       case platform::WM_COPYDATA: {
         const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lparam);
         if (data->dwData == 1) g_usleep(3 * G_USEC_PER_SEC);
+        if (data->dwData == 2) HoldUntilReleased();
         std::printf("data:%.*s\n", static_cast<int>(data->cbData), static_cast<const char*>(data->lpData));
         std::fflush(stdout);
         return data->cbData;
@@ -46,6 +50,13 @@ class PeerWindow : public platform::MessageTarget {
   void RestoreAndBringToFront() override { ++raised_; }
 
  private:
+  static void HoldUntilReleased() {
+    std::printf("busy\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) std::exit(2);
+  }
+
   GMainLoop* loop_;
   int raised_ = 0;
 };
@@ -59,6 +70,8 @@ int main(int argc, char** argv) {
   for (uint32_t message : {1180u, 2034u, 2035u, platform::WM_COPYDATA})
     platform::AllowMessageFromOtherProcesses(message);
   if (std::getenv("PEER_REFUSES_ALL")) platform::SetPeerCheckForTesting([](uid_t) { return false; });
+  if (const char* deadline = std::getenv("PEER_REQUEST_DEADLINE_MS"))
+    platform::SetRequestDeadlineForTesting(std::chrono::milliseconds(std::atoll(deadline)));
   if (!platform::StartWindowDirectory()) return 1;
   std::printf("ready\n");
   std::fflush(stdout);
