@@ -4,22 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <string>
 
 namespace platform {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // The process umask, read without changing it: umask() can only be read by
 // setting it, which would give files that other threads create meanwhile
@@ -41,16 +30,42 @@ mode_t ModeFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool flush_to_disk) {
-  std::string temporary = target.string() + ".XXXXXX";
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
+    : target_(target), temporary_(target.string() + ".XXXXXX") {
   // The temporary file is the user's alone (0600) until its data is in.
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && (!flush_to_disk || fsync(fd) == 0) && fchmod(fd, ModeFor(target)) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  unlink(temporary.c_str());
+  const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  file_ = fdopen(fd, "wb");
+  if (file_) return;
+  close(fd);
+  unlink(temporary_.c_str());
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+bool AtomicFileWriter::Commit(bool flush_to_disk) {
+  if (!file_) return false;
+  const int fd = fileno(file_);
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && (!flush_to_disk || fsync(fd) == 0) &&
+            fchmod(fd, ModeFor(target_)) == 0;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok && rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+  unlink(temporary_.c_str());
   return false;
+}
+
+void AtomicFileWriter::Discard() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  unlink(temporary_.c_str());
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool flush_to_disk) {
+  AtomicFileWriter writer(target);
+  return writer.file() && std::fwrite(bytes.data(), 1, bytes.size(), writer.file()) == bytes.size() &&
+         writer.Commit(flush_to_disk);
 }
 
 }  // namespace platform

@@ -57,6 +57,29 @@ TEST(ReplaceFileAtomically, AFileOfAnotherUserGivesNoModeToCopy) {
   EXPECT_FALSE(testing_support::RunAsSecondUser([&] { return open(target.c_str(), O_WRONLY) >= 0; }));
 }
 
+// Written piece by piece: the target changes only on Commit, and a writer
+// dropped before it leaves neither a change nor its temporary file.
+TEST(AtomicFileWriter, ReplacesOnlyOnCommit) {
+  testing_support::TestHome home;
+  const auto target = home.root() / "picture.jpg";
+  testing_support::WriteFileBytes(target, "old");
+  {
+    AtomicFileWriter dropped(target);
+    ASSERT_NE(dropped.file(), nullptr);
+    std::fputs("half", dropped.file());
+  }
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
+  for (auto& entry : std::filesystem::directory_iterator(home.root()))
+    EXPECT_EQ(entry.path().filename().string().find("picture.jpg."), std::string::npos) << entry.path();
+  AtomicFileWriter writer(target);
+  std::fputs("new ", writer.file());
+  std::fputs("picture", writer.file());
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "old");
+  ASSERT_TRUE(writer.Commit(/*flush_to_disk=*/false));
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "new picture");
+  EXPECT_EQ(AtomicFileWriter(home.root() / "missing" / "file").file(), nullptr);
+}
+
 TEST(ReplaceFileAtomically, FailureLeavesOldContent) {
   testing_support::TestHome home;
   EXPECT_FALSE(ReplaceFileAtomically(home.root() / "missing/folder/file", "x"));

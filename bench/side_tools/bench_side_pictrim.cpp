@@ -2,6 +2,8 @@
 // 1920x1080: JPEGs of quality 75 re-compressed at 75 ("jpeg", against
 // `djpeg | cjpeg -quality 75 -baseline`), and the same pictures as 24-bit
 // bitmaps converted at 75 ("bmp", against `cjpeg -quality 75 -baseline`).
+// Each picture is converted by a process of its own, ours as the
+// reference's, so that both pay for starting and for their memory alike.
 // The pictures are drawn from a fixed pattern and kept in the data folder.
 // The bitmaps state no resolution: Pictrim's JPEG header never carries one,
 // cjpeg's would, and so both write the same bytes only for such bitmaps.
@@ -114,22 +116,29 @@ bool SameOutputs(const fs::path& ours, const fs::path& reference) {
   return true;
 }
 
+// One conversion, as a process of the benchmark's own does it: 0 when it
+// succeeded.
+int ConvertOne(const std::string& what, const fs::path& source, const fs::path& output) {
+  const pictrim::CodecProgress ignore = [](int, int) {};
+  const int code = what == "convert-bmp" ? pictrim::BmpToJpeg(source, output, kQuality, ignore)
+                                         : pictrim::RecompressJpeg(source, output, kQuality, ignore);
+  return code == 0 ? 0 : 1;
+}
+
 void Compare(const fs::path& data, bool bitmaps) {
   const fs::path pictures = Pictures(data);
   const fs::path ours = data / "ours", reference = data / "reference";
   fs::create_directories(ours);
   fs::create_directories(reference);
   const char* extension = bitmaps ? ".bmp" : ".jpg";
-  const pictrim::CodecProgress ignore = [](int, int) {};
+  const std::string quality = std::to_string(kQuality);
   const auto ours_run = [&] {
     for (int n = 0; n < kPictures; ++n) {
       const fs::path source = pictures / (std::to_string(n) + extension), output = ours / (std::to_string(n) + ".jpg");
-      const int code = bitmaps ? pictrim::BmpToJpeg(source, output, kQuality, ignore)
-                               : pictrim::RecompressJpeg(source, output, kQuality, ignore);
-      if (code != 0) std::fprintf(stderr, "%s: failed with %d\n", source.c_str(), code);
+      if (!side_bench::Run({"/proc/self/exe", bitmaps ? "convert-bmp" : "convert-jpeg", source, output}))
+        std::fprintf(stderr, "%s: failed\n", source.c_str());
     }
   };
-  const std::string quality = std::to_string(kQuality);
   const auto reference_run = [&] {
     for (int n = 0; n < kPictures; ++n) {
       const std::string source = (pictures / (std::to_string(n) + extension)).string();
@@ -156,6 +165,8 @@ void Compare(const fs::path& data, bool bitmaps) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
+  if (argc == 4 && (what == "convert-jpeg" || what == "convert-bmp"))
+    return ConvertOne(what, argv[2], argv[3]);
   const fs::path data = argc > 2 ? argv[2] : "/tmp/side-tools-bench";
   if (what != "jpeg" && what != "bmp") {
     std::fprintf(stderr, "usage: %s jpeg|bmp [data folder]\n", argv[0]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tools/pictrim/bmp_test_files.h"
 
 namespace pictrim {
@@ -99,15 +101,52 @@ TEST(ReadBmp, EightBitPixelsTakeTheirPalettesColoursUnlessItIsTheGreyRamp) {
       {"top-down", MakeBmp(Layout(3, -2, 8, Palette(256, colours)), indices), 3, in_colour},
   };
   for (const auto& c : cases) {
-    for (const bool in_place : {false, true}) {
-      std::string error;
-      const std::optional<RawImage> image =
-          in_place ? ReadBmpInPlace(c.file, &error) : ReadBmp(c.file, &error);
-      ASSERT_TRUE(image) << c.name << ": " << error;
-      EXPECT_EQ(image->components, c.components) << c.name;
-      EXPECT_FALSE(image->bgr) << c.name;
-      EXPECT_EQ(Pixels(*image), c.pixels) << c.name << (in_place ? ", in place" : "");
+    std::string error;
+    const std::optional<RawImage> image = ReadBmp(c.file, &error);
+    ASSERT_TRUE(image) << c.name << ": " << error;
+    EXPECT_EQ(image->components, c.components) << c.name;
+    EXPECT_EQ(Pixels(*image), c.pixels) << c.name;
+  }
+}
+
+// Rows come from the file a band at a time: a picture of many bands comes
+// out top row first in either storing order, each 24-bit row in the file's
+// own B, G, R order, and a file cut short while it is read ends the rows.
+TEST(BmpRowReader, ReadsRowsTopFirstAcrossBands) {
+  constexpr int kWidth = 1500, kHeight = 40;  // 4500 bytes a row: several bands
+  const auto sample = [](int x, int y) { return Rgb{uint8_t(y), uint8_t(x), uint8_t(x + y)}; };
+  for (const int height : {kHeight, -kHeight}) {
+    const std::string file = MakeBmp(Layout(kWidth, height), sample);
+    const auto read_at = [&file](uint64_t offset, size_t length, uint8_t* into) {
+      if (offset + length > file.size()) return false;
+      std::memcpy(into, file.data() + offset, length);
+      return true;
+    };
+    std::string error;
+    std::optional<BmpRowReader> reader = BmpRowReader::Open(read_at, file.size(), &error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_TRUE(reader->bgr());
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = reader->NextRow();
+      ASSERT_NE(row, nullptr) << y;
+      for (const int x : {0, 700, kWidth - 1}) {
+        const Rgb expected = sample(x, y);
+        EXPECT_EQ((Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]}), expected)
+            << "height " << height << ", row " << y;
+      }
     }
+    EXPECT_EQ(reader->NextRow(), nullptr) << "no row after the last";
+
+    // The same file, its last bytes gone once its headers are read.
+    const size_t kept = file.size() - 5000;
+    const auto cut_read_at = [&](uint64_t offset, size_t length, uint8_t* into) {
+      return offset + length <= kept && read_at(offset, length, into);
+    };
+    std::optional<BmpRowReader> cut = BmpRowReader::Open(cut_read_at, file.size(), &error);
+    ASSERT_TRUE(cut);
+    int rows = 0;
+    while (rows <= kHeight && cut->NextRow() != nullptr) ++rows;
+    EXPECT_LT(rows, kHeight) << "height " << height;
   }
 }
 

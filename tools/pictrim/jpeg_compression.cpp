@@ -1,20 +1,24 @@
+// Both conversions hand the encoder one row at a time, straight from the
+// decoder or from the bitmap file, and the encoder writes into the output's
+// temporary file as it goes: no picture is ever whole in memory, which a
+// picture of a few megabytes would otherwise cost in fresh pages.
+//
 // libjpeg's errors are caught by the image library's trap: each setjmp sits
 // in a small function whose frame holds only plain C data.
 #include "tools/pictrim/jpeg_compression.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
@@ -30,9 +34,23 @@ struct FileCloser {
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
+// Where the encoder takes its rows from, the top row first.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // The next row; null when the source cannot give it (damaged or cut short).
+  virtual const uint8_t* NextRow() = 0;
+};
+
+struct PictureShape {
+  int width;
+  int height;
+  int components;
+  J_COLOR_SPACE colour_space;
+};
+
 // Progress between scanlines, from a function libjpeg never calls back
 // into: a jump out of libjpeg lands in a frame without destructors.
-// Decoding moves from 3 to 50 percent, encoding from 50 to 100.
 void ReportLine(const CodecProgress* progress, unsigned lines_done, unsigned height, int first, int last) {
   (*progress)(first + static_cast<int>(uint64_t{lines_done} * (last - first) / height), 100);
 }
@@ -50,120 +68,140 @@ bool ReadHeader(Decoder* decoder, std::FILE* source) {
   return true;
 }
 
-bool ReadPixels(Decoder* decoder, RawImage* image, const CodecProgress* progress) {
+bool StartDecompress(Decoder* decoder) {
   if (setjmp(decoder->trap.jump)) return false;
   jpeg_start_decompress(&decoder->info);
-  (*progress)(2, 100);
-  while (decoder->info.output_scanline < decoder->info.output_height) {
-    JSAMPROW row = image->row(static_cast<int>(decoder->info.output_scanline));
+  return true;
+}
+
+bool ReadScanline(Decoder* decoder, JSAMPROW row) {
+  if (setjmp(decoder->trap.jump)) return false;
+  jpeg_read_scanlines(&decoder->info, &row, 1);
+  return true;
+}
+
+// Reads what rows are left (into `row`) and ends the decoding, which checks
+// the rest of the file.
+bool FinishDecompress(Decoder* decoder, JSAMPROW row) {
+  if (setjmp(decoder->trap.jump)) return false;
+  while (decoder->info.output_scanline < decoder->info.output_height)
     jpeg_read_scanlines(&decoder->info, &row, 1);
-    ReportLine(progress, decoder->info.output_scanline, decoder->info.output_height, 3, 50);
-  }
   jpeg_finish_decompress(&decoder->info);
   return true;
 }
 
-std::optional<RawImage> DecodeJpegFile(std::FILE* source, const CodecProgress& progress) {
-  Decoder decoder;
-  image::InstallJpegErrorTrap(decoder.trap, /*cut_short_is_error=*/true);
-  decoder.info.err = &decoder.trap.manager;
-  jpeg_create_decompress(&decoder.info);
-  std::optional<RawImage> result;
-  if (ReadHeader(&decoder, source)) {
-    RawImage image;
-    image.width = static_cast<int>(decoder.info.output_width);
-    image.height = static_cast<int>(decoder.info.output_height);
-    image.components = decoder.info.output_components;
-    if (int64_t{image.width} * image.height <= kMaxImagePixels) {
-      image.pixels.resize(image.stride() * image.height);
-      if (ReadPixels(&decoder, &image, &progress)) result = std::move(image);
-    } else {
-      std::snprintf(decoder.trap.message, sizeof decoder.trap.message, "image too large");
-    }
-  }
-  if (!result) DebugTrace("+++++JPEG decoding failed: %s+++++\n", decoder.trap.message);
-  jpeg_destroy_decompress(&decoder.info);
-  return result;
-}
+class DecodedRows : public RowSource {
+ public:
+  explicit DecodedRows(Decoder* decoder)
+      : decoder_(decoder), row_(size_t{decoder->info.output_width} * decoder->info.output_components) {}
+  const uint8_t* NextRow() override { return ReadScanline(decoder_, row_.data()) ? row_.data() : nullptr; }
+  bool Finish() { return FinishDecompress(decoder_, row_.data()); }
+
+ private:
+  Decoder* decoder_;
+  std::vector<uint8_t> row_;
+};
+
+class BitmapRows : public RowSource {
+ public:
+  explicit BitmapRows(BmpRowReader& reader) : reader_(reader) {}
+  const uint8_t* NextRow() override { return reader_.NextRow(); }
+
+ private:
+  BmpRowReader& reader_;
+};
+
+enum class Encoded { kDone, kSourceFailed, kEncoderFailed };
 
 struct Encoder {
   jpeg_compress_struct info;
   image::JpegErrorTrap trap;
 };
 
-bool WritePixels(Encoder* encoder, std::FILE* output, const RawImage* image, int quality,
-                 const CodecProgress* progress) {
-  if (setjmp(encoder->trap.jump)) return false;
+// Encoding moves the progress from `first_percent` to 100.
+Encoded WritePixels(Encoder* encoder, std::FILE* output, const PictureShape* shape, RowSource* rows,
+                    int quality, const CodecProgress* progress, int first_percent) {
+  if (setjmp(encoder->trap.jump)) return Encoded::kEncoderFailed;
   jpeg_stdio_dest(&encoder->info, output);
-  encoder->info.image_width = static_cast<JDIMENSION>(image->width);
-  encoder->info.image_height = static_cast<JDIMENSION>(image->height);
-  encoder->info.input_components = image->components;
-  encoder->info.in_color_space = image->components == 1 ? JCS_GRAYSCALE : image->bgr ? JCS_EXT_BGR : JCS_RGB;
+  encoder->info.image_width = static_cast<JDIMENSION>(shape->width);
+  encoder->info.image_height = static_cast<JDIMENSION>(shape->height);
+  encoder->info.input_components = shape->components;
+  encoder->info.in_color_space = shape->colour_space;
   jpeg_set_defaults(&encoder->info);
   jpeg_set_quality(&encoder->info, quality, TRUE);
   jpeg_start_compress(&encoder->info, TRUE);
   while (encoder->info.next_scanline < encoder->info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(image->row(static_cast<int>(encoder->info.next_scanline)));
+    JSAMPROW row = const_cast<uint8_t*>(rows->NextRow());
+    if (row == nullptr) return Encoded::kSourceFailed;
     jpeg_write_scanlines(&encoder->info, &row, 1);
-    ReportLine(progress, encoder->info.next_scanline, encoder->info.image_height, 50, 100);
+    ReportLine(progress, encoder->info.next_scanline, encoder->info.image_height, first_percent, 100);
   }
   jpeg_finish_compress(&encoder->info);
-  return true;
+  return Encoded::kDone;
 }
 
-// The encoded picture, in memory until it is complete.
-std::optional<std::string> EncodeJpeg(const RawImage& image, int quality, const CodecProgress& progress) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FilePointer memory(open_memstream(&buffer, &size));
-  if (!memory) return std::nullopt;
+Encoded Encode(const PictureShape& shape, RowSource& rows, std::FILE* output, int quality,
+               const CodecProgress& progress, int first_percent) {
   Encoder encoder;
   image::InstallJpegErrorTrap(encoder.trap);
   encoder.info.err = &encoder.trap.manager;
   jpeg_create_compress(&encoder.info);
-  const bool written = WritePixels(&encoder, memory.get(), &image, std::clamp(quality, 1, 100), &progress);
-  if (!written) DebugTrace("+++++JPEG encoding failed: %s+++++\n", encoder.trap.message);
+  const Encoded result =
+      WritePixels(&encoder, output, &shape, &rows, std::clamp(quality, 1, 100), &progress, first_percent);
+  if (result == Encoded::kEncoderFailed)
+    DebugTrace("+++++JPEG encoding failed: %s+++++\n", encoder.trap.message);
   jpeg_destroy_compress(&encoder.info);
-  memory.reset();
-  std::optional<std::string> bytes;
-  if (written) bytes.emplace(buffer, size);
-  std::free(buffer);
-  return bytes;
+  return result;
 }
 
-// Encodes and writes; 0, kEncodingFailed or kOutputNotCreated.
-int WriteJpeg(const RawImage& image, const std::filesystem::path& output, int quality,
-              const CodecProgress& progress) {
-  const std::optional<std::string> bytes = EncodeJpeg(image, quality, progress);
-  if (!bytes) return kEncodingFailed;
+int DecodingFailed(const Decoder& decoder) {
+  DebugTrace("+++++JPEG decoding failed: %s+++++\n", decoder.trap.message);
+  return kDecodingFailed;
+}
+
+// Decodes the source and encodes its rows as they come. The failures keep
+// their order of precedence as if the picture were decoded whole before
+// it is encoded and written: decoding, then encoding, then the output.
+int Recompress(Decoder* decoder, std::FILE* source, const std::filesystem::path& output, int quality,
+               const CodecProgress& progress) {
+  if (!ReadHeader(decoder, source)) return DecodingFailed(*decoder);
+  if (int64_t{decoder->info.output_width} * decoder->info.output_height > kMaxImagePixels) {
+    std::snprintf(decoder->trap.message, sizeof decoder->trap.message, "image too large");
+    return DecodingFailed(*decoder);
+  }
+  if (!StartDecompress(decoder)) return DecodingFailed(*decoder);
+  progress(2, 100);
+  const int components = decoder->info.output_components;
+  const PictureShape shape{static_cast<int>(decoder->info.output_width),
+                           static_cast<int>(decoder->info.output_height), components,
+                           components == 1 ? JCS_GRAYSCALE : JCS_RGB};
+  platform::AtomicFileWriter writer(output);
+  // Where the output cannot be made, the picture is converted all the same,
+  // to tell a damaged source or a failing encoder first.
+  const FilePointer nowhere(writer.file() ? nullptr : std::fopen("/dev/null", "we"));
+  std::FILE* sink = writer.file() ? writer.file() : nowhere.get();
+  if (sink == nullptr) return kOutputNotCreated;
+  DecodedRows rows(decoder);
+  const Encoded encoded = Encode(shape, rows, sink, quality, progress, 3);
+  if (encoded == Encoded::kSourceFailed || !rows.Finish()) return DecodingFailed(*decoder);
+  if (encoded == Encoded::kEncoderFailed) return kEncodingFailed;
   // A derived picture: written whole or not at all, without waiting for the disk.
-  return platform::ReplaceFileAtomically(output, *bytes, /*flush_to_disk=*/false) ? 0 : kOutputNotCreated;
+  return writer.file() && writer.Commit(/*flush_to_disk=*/false) ? 0 : kOutputNotCreated;
 }
 
 // The largest 24-bit bitmap within kMaxImagePixels, with room for padding.
 constexpr uintmax_t kMaxBitmapFileBytes = uintmax_t{kMaxImagePixels} * 4;
 
-// A whole file of at most max_bytes, in one read where it can; nothing when
-// it cannot be opened or read, or is larger.
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, uintmax_t max_bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info;
-  std::optional<std::string> bytes;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) <= max_bytes) {
-    bytes.emplace(static_cast<size_t>(info.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes->size()) {
-      const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
-    // A file cut short meanwhile is read as far as it goes.
-    if (done < bytes->size()) bytes->resize(done);
+// Reads `length` bytes at `offset` of an open file; false when it ends
+// before them.
+bool ReadAt(int fd, uint64_t offset, size_t length, uint8_t* into) {
+  while (length > 0) {
+    const ssize_t got = pread(fd, into, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got, offset += static_cast<uint64_t>(got), length -= static_cast<size_t>(got);
   }
-  close(fd);
-  return bytes;
+  return true;
 }
 
 int Finish(int code, const CodecProgress& progress) {
@@ -178,24 +216,43 @@ int RecompressJpeg(const std::filesystem::path& source, const std::filesystem::p
   FilePointer file(std::fopen(source.c_str(), "rbe"));
   if (!file) return Finish(kSourceUnreadable, progress);
   progress(1, 100);
-  const std::optional<RawImage> image = DecodeJpegFile(file.get(), progress);
-  file.reset();
-  if (!image) return Finish(kDecodingFailed, progress);
-  return Finish(WriteJpeg(*image, output, quality, progress), progress);
+  Decoder decoder;
+  image::InstallJpegErrorTrap(decoder.trap, /*cut_short_is_error=*/true);
+  decoder.info.err = &decoder.trap.manager;
+  jpeg_create_decompress(&decoder.info);
+  const int code = Recompress(&decoder, file.get(), output, quality, progress);
+  jpeg_destroy_decompress(&decoder.info);
+  return Finish(code, progress);
 }
 
 int BmpToJpeg(const std::filesystem::path& source, const std::filesystem::path& output, int quality,
               const CodecProgress& progress) {
-  const std::optional<std::string> bytes = ReadSmallFile(source, kMaxBitmapFileBytes);
-  if (!bytes) return Finish(-1, progress);
+  FilePointer file(std::fopen(source.c_str(), "rbe"));
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uintmax_t>(info.st_size) > kMaxBitmapFileBytes)
+    return Finish(-1, progress);
+  const int fd = fileno(file.get());
   std::string reason;
-  const std::optional<RawImage> image = ReadBmpInPlace(*bytes, &reason);
-  if (!image) {
+  std::optional<BmpRowReader> reader = BmpRowReader::Open(
+      [fd](uint64_t offset, size_t length, uint8_t* into) { return ReadAt(fd, offset, length, into); },
+      static_cast<uint64_t>(info.st_size), &reason);
+  if (!reader) {
     DebugTrace("+++++Bitmap not read: %s+++++\n", reason.c_str());
     return Finish(-1, progress);
   }
   progress(2, 100);
-  return Finish(WriteJpeg(*image, output, quality, progress) == 0 ? 0 : -1, progress);
+  platform::AtomicFileWriter writer(output);
+  if (!writer.file()) return Finish(-1, progress);
+  const J_COLOR_SPACE colour_space = reader->components() == 1 ? JCS_GRAYSCALE
+                                     : reader->bgr()           ? JCS_EXT_BGR
+                                                               : JCS_RGB;
+  const PictureShape shape{reader->width(), reader->height(), reader->components(), colour_space};
+  BitmapRows rows(*reader);
+  const Encoded encoded = Encode(shape, rows, writer.file(), quality, progress, 50);
+  if (encoded == Encoded::kSourceFailed)
+    DebugTrace("+++++Bitmap not read: cut short while converting+++++\n");
+  return Finish(encoded == Encoded::kDone && writer.Commit(/*flush_to_disk=*/false) ? 0 : -1, progress);
 }
 
 }  // namespace pictrim

@@ -108,6 +108,9 @@ TEST_F(JpegCompressionTest, FailuresHaveTheirCodeAndLeaveAnEarlierOutputAlone) {
       {"cut.jpg", folder_ / "out.jpg", kDecodingFailed},
       {"cmyk.jpg", folder_ / "out.jpg", kEncodingFailed},
       {"good.jpg", home_.root() / "pics_imagecp.old" / "good.jpg", kOutputNotCreated},
+      // A damaged source or a failing encoder is told before a missing folder.
+      {"cut.jpg", home_.root() / "pics_imagecp.old" / "cut.jpg", kDecodingFailed},
+      {"cmyk.jpg", home_.root() / "pics_imagecp.old" / "cmyk.jpg", kEncodingFailed},
   };
   for (const auto& c : cases) {
     steps_.clear();
