@@ -23,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "platform/debug_trace.h"
 #include "platform/image/jpeg_error_trap.h"
+#include "platform/regular_file.h"
 #include "tools/pictrim/bmp_reader.h"
 #include "tools/pictrim/raw_image.h"
 
@@ -33,6 +34,16 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// A source picture, opened only when it is a plain file: a named pipe or a
+// device chosen as a picture fails at once instead of holding the worker.
+FilePointer OpenSource(const std::filesystem::path& source) {
+  const int fd = platform::OpenRegularFile(source);
+  if (fd < 0) return nullptr;
+  FilePointer file(fdopen(fd, "rb"));
+  if (!file) close(fd);
+  return file;
+}
 
 // Where the encoder takes its rows from, the top row first.
 class RowSource {
@@ -213,7 +224,7 @@ int Finish(int code, const CodecProgress& progress) {
 
 int RecompressJpeg(const std::filesystem::path& source, const std::filesystem::path& output, int quality,
                    const CodecProgress& progress) {
-  FilePointer file(std::fopen(source.c_str(), "rbe"));
+  const FilePointer file = OpenSource(source);
   if (!file) return Finish(kSourceUnreadable, progress);
   progress(1, 100);
   Decoder decoder;
@@ -227,9 +238,9 @@ int RecompressJpeg(const std::filesystem::path& source, const std::filesystem::p
 
 int BmpToJpeg(const std::filesystem::path& source, const std::filesystem::path& output, int quality,
               const CodecProgress& progress) {
-  FilePointer file(std::fopen(source.c_str(), "rbe"));
+  const FilePointer file = OpenSource(source);
   struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (!file || fstat(fileno(file.get()), &info) != 0 ||
       static_cast<uintmax_t>(info.st_size) > kMaxBitmapFileBytes)
     return Finish(-1, progress);
   const int fd = fileno(file.get());

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/image/image.h"
@@ -200,6 +207,41 @@ TEST_F(JpegCompressionTest, BitmapFailuresAreAllMinusOne) {
     ExpectProgressRisesTo100();
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ / "out.jpg"));
+}
+
+TEST_F(JpegCompressionTest, APipeOrAFolderChosenAsAPictureFailsAtOnceAndIsNeverOpened) {
+  using Conversion = std::function<int(const std::filesystem::path&)>;
+  std::filesystem::create_directories(folder_);
+  const std::filesystem::path output = folder_ / "out.jpg";
+  const struct {
+    const char* name;
+    Conversion convert;
+  } conversions[] = {
+      {"jpeg", [&](const std::filesystem::path& p) { return RecompressJpeg(p, output, 50, Recorder()); }},
+      {"bitmap", [&](const std::filesystem::path& p) { return BmpToJpeg(p, output, 50, Recorder()); }},
+  };
+  for (const auto& c : conversions) {
+    const std::filesystem::path pipe = folder_ / (std::string(c.name) + ".pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // The writer's open returns only once somebody opened the pipe for
+    // reading; it lets a conversion that waits for a writer go on.
+    std::atomic<bool> pipe_was_opened{false};
+    std::thread writer([&] {
+      const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+      pipe_was_opened = true;
+      close(fd);
+    });
+    steps_.clear();
+    EXPECT_EQ(c.convert(pipe), kSourceUnreadable) << c.name;
+    EXPECT_FALSE(pipe_was_opened) << c.name;
+    ExpectProgressRisesTo100();
+    const int release = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    close(release);
+
+    EXPECT_EQ(c.convert(folder_), kSourceUnreadable) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace
