@@ -31,9 +31,15 @@ constexpr size_t kPathSize = 259;
 constexpr size_t kMd5Size = 32;
 constexpr size_t kTypeSize = 14;
 
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// A file or folder name as it may be written in a list: no separator, no
+// line break or other control character (a name must read the same in a
+// listing, a log or a command line as in the list).
 bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos &&
+         std::none_of(name.begin(), name.end(), IsControlCharacter);
 }
 
 // "\" or "\a\b\": every part between the backslashes a plain name.

@@ -253,7 +253,10 @@ TEST_F(UpdateRunTest, NothingIsEndedWhenTheListOrAChangedFileCannotBeDownloaded)
   EXPECT_EQ(Installed("old.dat"), "old");
 }
 
-TEST_F(UpdateRunTest, EntriesThatWouldReachOutsideTheFolderAreNeitherDownloadedNorInstalled) {
+// Names and folders that would reach outside the program folder, or hold a
+// line break or another control character, are refused; any other name is
+// taken byte for byte.
+TEST_F(UpdateRunTest, OnlyPlainNamesInsideTheFolderAreDownloadedAndInstalled) {
   struct Case {
     Listed entry;
     bool accepted;
@@ -266,6 +269,12 @@ TEST_F(UpdateRunTest, EntriesThatWouldReachOutsideTheFolderAreNeitherDownloadedN
       {Listed("sibling.dat").In("sibling\\"), false},
       {Listed("elsewhere.dat").At("@other.test/elsewhere.dat"), false},
       {Listed(std::string(50, 'n')), false},
+      {Listed("脚本_v2.dat"), true},
+      {Listed("new\nline.txt").At("/files/line.txt"), false},
+      {Listed("tab\there.dat").At("/files/tab.dat"), false},
+      {Listed("escape\x1b[2J.dat").At("/files/escape.dat"), false},
+      {Listed("delete\x7f.dat").At("/files/delete.dat"), false},
+      {Listed("in.dat").In("\\sub\rfolder\\"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry.name + " in " + c.entry.dir);
