@@ -520,8 +520,9 @@ int TimedRequest::OpenAndSend(const RequestUrlParts& url) {
   TakeStamp(kRequestStart, NowUs());
   if (curl_multi_add_handle(transfer_->multi, easy) != CURLM_OK) return kConnectFailed;
   transfer_->added = true;
-  transfer_->Drive([this] { return headers_done_; });
+  transfer_->Drive([this] { return headers_done_ || AnswerOverdue(); });
   if (transfer_->done && transfer_->result != CURLE_OK) return SendError(transfer_->result, easy);
+  if (!headers_done_ && !transfer_->done) return kTimedOut;
 
   const std::string& raw = headers_.raw_headers;
   headers_.content_type = HeaderValue(raw, "Content-Type");
@@ -632,7 +633,7 @@ bool TimedRequest::ReceiveChunk(const char* data, size_t size) {
     read_state_ = ReadState::kByteLimit;
     return false;
   }
-  if (options_.time_limit_us > 0 && elapsed_us >= options_.time_limit_us) {
+  if (TimeLimitPassed(now)) {
     read_state_ = ReadState::kTimeLimit;
     return false;
   }
@@ -667,8 +668,13 @@ void TimedRequest::ReadBody() {
   if (error_code_ != kOutputFileFailed) {
     reading_body_ = true;
     curl_easy_pause(transfer_->easy, CURLPAUSE_CONT);
+    // As after a chunk, the time limit ends a read that waits for more once
+    // some has come (the first chunk is always waited for).
     transfer_->Drive([this] {
       std::lock_guard<std::mutex> hold(lock_);
+      if (read_state_ == ReadState::kReading && bytes_received_ > 0 && TimeLimitPassed(NowUs())) {
+        read_state_ = ReadState::kTimeLimit;
+      }
       return stop_ || read_state_ != ReadState::kReading;
     });
     if (output_fd_ >= 0) ::close(output_fd_);
@@ -681,6 +687,15 @@ void TimedRequest::ReadBody() {
     if (content_length_ > 0 && bytes_received_ >= content_length_) complete_ = true;
   }
   FinishRequest();
+}
+
+bool TimedRequest::TimeLimitPassed(int64_t now) const {
+  return options_.time_limit_us > 0 && now - stamps_[kRequestStart] >= options_.time_limit_us;
+}
+
+bool TimedRequest::AnswerOverdue() const {
+  return options_.answer_timeout_ms > 0 &&
+         NowUs() - stamps_[kRequestStart] >= options_.answer_timeout_ms * int64_t{1000};
 }
 
 void TimedRequest::FinishRequest() {
@@ -730,9 +745,11 @@ PhaseDurations TimedRequest::phase_durations() const {
   return phases_;
 }
 
-int FetchUrlToString(const std::string& url, std::string* body, int64_t* receive_us, int* error,
-                     int64_t byte_limit, int64_t time_limit_ms, bool use_system_proxy,
-                     const std::string& proxy_user, const std::string& proxy_password) {
+namespace {
+
+TimedRequestOptions FetchOptions(const std::string& url, int64_t byte_limit, int64_t time_limit_ms,
+                                 bool use_system_proxy, const std::string& proxy_user,
+                                 const std::string& proxy_password) {
   TimedRequestOptions options;
   options.url = url;
   options.read_mode = ReadMode::kReadInCallingThread;
@@ -745,20 +762,69 @@ int FetchUrlToString(const std::string& url, std::string* body, int64_t* receive
     options.proxy_user = proxy_user;
     options.proxy_password = proxy_password;
   }
+  return options;
+}
+
+// Status 200 and a body that is not empty and was not cut short (by a broken
+// connection or a stall).
+bool FetchAnswered(const TimedRequest& request, int ran) {
+  bool short_body = request.read_state() == ReadState::kFinished &&
+                    !request.headers().content_length.empty() && !request.complete();
+  return ran == 1 && request.error_code() == 0 && request.status_code() == 200 &&
+         request.bytes_received() > 0 && !short_body;
+}
+
+// Scheme, host (in lower case) and port of an address.
+std::optional<std::string> OriginOf(const std::string& url) {
+  std::optional<RequestUrlParts> parts = SplitRequestUrl(url);
+  if (!parts) return std::nullopt;
+  std::string host = parts->host;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::to_string(parts->scheme_code) + "://" + host + ":" + std::to_string(parts->port);
+}
+
+constexpr int kMostFetchRedirects = 10;
+
+}  // namespace
+
+int FetchUrlToString(const std::string& url, std::string* body, int64_t* receive_us, int* error,
+                     int64_t byte_limit, int64_t time_limit_ms, bool use_system_proxy,
+                     const std::string& proxy_user, const std::string& proxy_password) {
   TimedRequest request;
-  request.ApplyOptions(options);
+  request.ApplyOptions(
+      FetchOptions(url, byte_limit, time_limit_ms, use_system_proxy, proxy_user, proxy_password));
   int ran = request.Run();
   if (error) *error = request.error_code();
-  std::string fetched = request.body();
-  // A body cut short, by a broken connection or a stall, is no answer.
-  bool short_body = request.read_state() == ReadState::kFinished && !request.headers().content_length.empty() &&
-                    !request.complete();
-  if (ran != 1 || request.error_code() != 0 || request.status_code() != 200 || fetched.empty() || short_body) {
-    return 0;
-  }
-  if (body) *body = std::move(fetched);
+  if (!FetchAnswered(request, ran)) return 0;
+  if (body) *body = request.body();
   if (receive_us) *receive_us = request.phase_durations().receive_us;
   return 1;
+}
+
+int FetchUrlToStringWithin(const std::string& url, const FetchLimits& limits, bool use_system_proxy) {
+  const std::optional<std::string> origin = OriginOf(url);
+  if (!origin || limits.bytes <= 0 || limits.milliseconds <= 0) return 0;
+  const int64_t deadline_us = NowUs() + limits.milliseconds * 1000;
+  std::string address = url;
+  for (int hop = 0; hop <= kMostFetchRedirects; ++hop) {
+    const int64_t left_ms = (deadline_us - NowUs()) / 1000;
+    if (left_ms <= 0) return 0;
+    TimedRequestOptions options = FetchOptions(address, limits.bytes, left_ms, use_system_proxy, "", "");
+    options.follow_redirects = false;
+    options.answer_timeout_ms = static_cast<int>(left_ms);
+    // A body that has not begun by then is no answer either.
+    options.stall_timeout_seconds = static_cast<int>((left_ms + 999) / 1000);
+    TimedRequest request;
+    request.ApplyOptions(options);
+    int ran = request.Run();
+    const std::string& redirect = request.headers().redirect_url;
+    if (ran != 1 || !IsFollowedRedirect(request.headers().status_code) || redirect.empty()) {
+      return FetchAnswered(request, ran) ? 1 : 0;
+    }
+    if (OriginOf(redirect) != origin) return 0;
+    address = redirect;
+  }
+  return 0;
 }
 
 }  // namespace launcher

@@ -78,6 +78,9 @@ struct TimedRequestOptions {
   // A transfer that moves no byte for this long has failed (606 while the
   // body is read, 605 before).
   int stall_timeout_seconds = 30;
+  // The response's headers must have come this long after the request
+  // started, or the request fails with 605; 0: no limit of its own.
+  int answer_timeout_ms = 0;
   std::filesystem::path output_path;  // when set, the body goes to this file
   std::string extra_headers;  // CRLF-separated lines, added as they are
   std::string connect_address;  // connect here; the URL's host goes into "Host:"
@@ -191,6 +194,8 @@ class TimedRequest {
   void OnHeaderLine(std::string_view line);
   void OnDebugText(int kind, std::string_view text);
   void ComputePhaseTimes();
+  bool TimeLimitPassed(int64_t now) const;  // with lock_ held
+  bool AnswerOverdue() const;
   void StopBodyThread();
   void ClearResults();  // all but the options, the listener and the busy flag
 
@@ -232,5 +237,19 @@ class TimedRequest {
 int FetchUrlToString(const std::string& url, std::string* body, int64_t* receive_us, int* error,
                      int64_t byte_limit, int64_t time_limit_ms, bool use_system_proxy,
                      const std::string& proxy_user, const std::string& proxy_password);
+
+// What a bounded fetch may take: body bytes, and milliseconds from its start
+// for the whole of it, answer and redirects included. Both above 0.
+struct FetchLimits {
+  int64_t bytes = 0;
+  int64_t milliseconds = 0;
+};
+
+// FetchUrlToString held within limits, for a caller that only needs to know
+// whether the address answers: the body read stops at either limit (what
+// came by then counts), an answer whose headers do not come in time fails,
+// and a redirect is followed only to the address's own scheme, host and
+// port. 1 when the answer is status 200 with a body, else 0.
+int FetchUrlToStringWithin(const std::string& url, const FetchLimits& limits, bool use_system_proxy);
 
 }  // namespace launcher

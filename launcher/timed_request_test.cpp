@@ -452,6 +452,34 @@ TEST(TimedRequestErrorTest, ABodyThatStallsIsAFailure) {
   EXPECT_FALSE(request.complete());
 }
 
+// The limits hold when nothing more comes: a body that goes quiet ends at
+// the time limit with what came, and an answer whose headers never come
+// fails at its time-out; neither waits for the stall time-out.
+TEST(TimedRequestErrorTest, TheTimeLimitsHoldWhileNothingArrives) {
+  RawServer quiet("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(1000, 'x'), true, true);
+  TimedRequestOptions body_options;
+  body_options.url = quiet.Url("/");
+  body_options.read_mode = ReadMode::kReadInCallingThread;
+  body_options.time_limit_us = 500000;
+  TimedRequest body;
+  body.ApplyOptions(body_options);
+  body.Run();
+  EXPECT_EQ(body.error_code(), 0);
+  EXPECT_EQ(body.read_state(), ReadState::kTimeLimit);
+  EXPECT_EQ(body.bytes_received(), 1000);
+
+  RawServer silent("", false);
+  TimedRequestOptions answer_options;
+  answer_options.url = silent.Url("/");
+  answer_options.read_mode = ReadMode::kReadInCallingThread;
+  answer_options.answer_timeout_ms = 500;
+  TimedRequest answer;
+  answer.ApplyOptions(answer_options);
+  answer.Run();
+  EXPECT_EQ(answer.error_code(), kTimedOut);
+  EXPECT_EQ(answer.bytes_received(), 0);
+}
+
 TEST(TimedRequestProxyTest, TheSystemProxyCarriesTheRequestWithItsCredentials) {
   RawServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
   ScopedEnvironment no_exceptions("no_proxy", "");

@@ -135,13 +135,16 @@ bool ReplaceFileWithRetry(const std::filesystem::path& target, const std::filesy
   return false;
 }
 
+// The probe only needs to know that an answer comes: a home page that never
+// ends, drips, or sends us to another host must not hold up the update.
+constexpr FetchLimits kProbeLimits{64 * 1024, 5000};
+
 LauncherProxySettings ProbeConnectivity(const UpdateContext& context) {
   LauncherProxySettings settings;
   settings.probed = true;
   const std::string& probe = context.settings->home_page;
-  std::string body;
-  if (FetchUrlToString(probe, &body, nullptr, nullptr, 0, 0, false, "", "")) return settings;
-  if (FetchUrlToString(probe, &body, nullptr, nullptr, 0, 0, true, "", "")) {
+  if (FetchUrlToStringWithin(probe, kProbeLimits, false)) return settings;
+  if (FetchUrlToStringWithin(probe, kProbeLimits, true)) {
     settings.enable = 1;
     return settings;
   }

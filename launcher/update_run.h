@@ -94,7 +94,9 @@ struct LauncherProxySettings {
 };
 
 // Probes once per process whether the home page can be fetched directly or
-// through the system proxy; when neither works, "proxy.ini" decides.
+// through the system proxy; when neither works, "proxy.ini" decides. Each
+// fetch of the probe takes at most 64 KiB of the page within 5 s and follows
+// no redirect off the page's host.
 const LauncherProxySettings& GetLauncherProxySettings(const UpdateContext& context);
 
 class UpdateRun {

@@ -5,19 +5,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "browser/testing/browser_fixture.h"
 #include "launcher/testing/launcher_fixture.h"
+#include "launcher/testing/raw_server.h"
 #include "platform/processes.h"
+#include "testing/main_loop_wait.h"
 #include "testing/test_home.h"
 #include "tools/common/md5.h"
 
 namespace launcher {
 namespace {
 
+using browser_testing::LocalServer;
 using launcher_testing::InstallProgram;
 using launcher_testing::IsRunning;
+using launcher_testing::RawServer;
 using launcher_testing::WaitForFile;
 
 std::string Md5Of(const std::string& bytes) {
@@ -51,8 +58,14 @@ class UpdateRunTest : public ::testing::Test {
     folder_ = home_.root() / "client";
     std::filesystem::create_directories(folder_);
     server_.http().Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard<std::mutex> hold(lock_);
+      std::unique_lock<std::mutex> hold(lock_);
       ++hits_[request.path];
+      if (auto route = routes_.find(request.path); route != routes_.end()) {
+        httplib::Server::Handler answer = route->second;
+        hold.unlock();
+        answer(request, response);
+        return;
+      }
       auto found = served_.find(request.path);
       if (found == served_.end()) {
         response.status = 404;
@@ -71,6 +84,7 @@ class UpdateRunTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    EndSlowAnswers();
     for (pid_t pid : children_) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
@@ -80,6 +94,32 @@ class UpdateRunTest : public ::testing::Test {
   void Serve(const std::string& path, const std::string& content) {
     std::lock_guard<std::mutex> hold(lock_);
     served_[path] = content;
+  }
+  // An answer of its own for path, given outside the fixture's lock.
+  void Route(const std::string& path, httplib::Server::Handler answer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    routes_[path] = std::move(answer);
+  }
+  // A body without end: each piece follows the last after pause, until the
+  // client leaves or the test ends.
+  void ServeWithoutEnd(const std::string& path, std::string piece, std::chrono::milliseconds pause) {
+    Route(path, [this, piece, pause](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider(
+          "text/html", [this, piece, pause](size_t, httplib::DataSink& sink) {
+            return sink.write(piece.data(), piece.size()) && PauseUnlessEnding(pause);
+          });
+    });
+  }
+  bool PauseUnlessEnding(std::chrono::milliseconds pause) {
+    std::unique_lock<std::mutex> hold(pace_lock_);
+    return !pace_.wait_for(hold, pause, [this] { return ending_; });
+  }
+  void EndSlowAnswers() {
+    {
+      std::lock_guard<std::mutex> hold(pace_lock_);
+      ending_ = true;
+    }
+    pace_.notify_all();
   }
   int Hits(const std::string& path) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -130,6 +170,10 @@ class UpdateRunTest : public ::testing::Test {
   std::mutex lock_;
   std::map<std::string, std::string> served_;
   std::map<std::string, int> hits_;
+  std::map<std::string, httplib::Server::Handler> routes_;
+  std::mutex pace_lock_;
+  std::condition_variable pace_;
+  bool ending_ = false;
   LauncherSettings settings_;
   std::string launcher_name_ = "Wakestone-" + std::to_string(::getpid());
   UpdateContext context_;
@@ -284,6 +328,90 @@ TEST_F(UpdateRunTest, OnlyPlainNamesInsideTheFolderAreDownloadedAndInstalled) {
   }
   EXPECT_FALSE(std::filesystem::exists(home_.root() / "escape.dat"));
 }
+
+// The connectivity probe before the first download, against home pages
+// that would hold it: the run still goes on to ask for the list. Each case
+// is a process of its own, as the probe runs once per process.
+enum class HomePage { kEndless, kDrippingBody, kDrippingHeaders, kRedirectedOffHost, kRedirectedOnHost };
+
+class ConnectivityProbeTest : public UpdateRunTest, public ::testing::WithParamInterface<HomePage> {
+ protected:
+  // Runs an update on its own thread; true when it asked for the list.
+  bool RunAsksForTheList() {
+    Publish({});
+    std::thread run([this] { UpdateThreadProc(context_); });
+    bool asked = testing_support::RunMainLoopUntil([this] { return Hits(settings_.update_list_path) > 0; },
+                                                   std::chrono::seconds(60));
+    EndSlowAnswers();
+    run.join();
+    return asked;
+  }
+};
+
+TEST_P(ConnectivityProbeTest, HoldsTheRunNoLongerThanItsBound) {
+  LocalServer elsewhere;
+  elsewhere.Page("/", "another host's page");
+  elsewhere.Start();
+  std::optional<RawServer> dripping_headers;
+  switch (GetParam()) {
+    case HomePage::kEndless:
+      ServeWithoutEnd("/endless", std::string(8192, 'x'), std::chrono::milliseconds(1));
+      settings_.home_page = server_.Url("/endless");
+      break;
+    case HomePage::kDrippingBody:
+      ServeWithoutEnd("/drip", "x", std::chrono::milliseconds(900));
+      settings_.home_page = server_.Url("/drip");
+      break;
+    case HomePage::kDrippingHeaders:
+      dripping_headers.emplace("HTTP/1.1 200 OK\r\nX-Slow: " + std::string(1000, 's') + "\r\n\r\n", true,
+                               false, std::chrono::milliseconds(900));
+      settings_.home_page = dripping_headers->Url("/");
+      break;
+    case HomePage::kRedirectedOffHost:
+      Route("/away", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(elsewhere.Url("/"));
+      });
+      settings_.home_page = server_.Url("/away");
+      break;
+    case HomePage::kRedirectedOnHost:
+      Route("/moved",
+            [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/home"); });
+      settings_.home_page = server_.Url("/moved");
+      break;
+  }
+  EXPECT_TRUE(RunAsksForTheList());
+  EXPECT_EQ(elsewhere.CountRequests("/"), 0);
+  if (GetParam() == HomePage::kRedirectedOnHost) {
+    EXPECT_EQ(Hits("/home"), 1);
+    EXPECT_EQ(GetLauncherProxySettings(context_).enable, 0);  // reached directly
+  }
+}
+
+std::string HomePageName(HomePage page) {
+  switch (page) {
+    case HomePage::kEndless:
+      return "Endless";
+    case HomePage::kDrippingBody:
+      return "DrippingBody";
+    case HomePage::kDrippingHeaders:
+      return "DrippingHeaders";
+    case HomePage::kRedirectedOffHost:
+      return "RedirectedOffHost";
+    case HomePage::kRedirectedOnHost:
+      return "RedirectedOnHost";
+  }
+  return "Unknown";
+}
+
+void PrintTo(HomePage page, std::ostream* out) { *out << HomePageName(page); }
+
+INSTANTIATE_TEST_SUITE_P(HomePages, ConnectivityProbeTest,
+                         ::testing::Values(HomePage::kEndless, HomePage::kDrippingBody,
+                                           HomePage::kDrippingHeaders, HomePage::kRedirectedOffHost,
+                                           HomePage::kRedirectedOnHost),
+                         [](const ::testing::TestParamInfo<HomePage>& info) {
+                           return HomePageName(info.param);
+                         });
 
 }  // namespace
 }  // namespace launcher

@@ -8,8 +8,8 @@
 
 namespace launcher_testing {
 
-RawServer::RawServer(std::string reply, bool answer, bool hold_open)
-    : reply_(std::move(reply)), hold_open_(hold_open) {
+RawServer::RawServer(std::string reply, bool answer, bool hold_open, std::chrono::milliseconds drip)
+    : reply_(std::move(reply)), hold_open_(hold_open), drip_(drip) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
@@ -51,9 +51,13 @@ void RawServer::Serve() {
     request_.append(buffer, static_cast<size_t>(got));
   }
   for (size_t sent = 0; sent < reply_.size();) {
-    ssize_t wrote = ::send(client, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+    size_t piece = drip_.count() > 0 ? 1 : reply_.size() - sent;
+    ssize_t wrote = ::send(client, reply_.data() + sent, piece, MSG_NOSIGNAL);
     if (wrote <= 0) break;
     sent += static_cast<size_t>(wrote);
+    // A client that has gone ends the drip.
+    pollfd gone = {client, POLLIN, 0};
+    if (drip_.count() > 0 && ::poll(&gone, 1, static_cast<int>(drip_.count())) != 0) break;
   }
   while (hold_open_) {
     pollfd closed = {client, POLLIN, 0};

@@ -3,7 +3,10 @@
 // send: it accepts one connection, reads the request head, writes a canned
 // reply byte for byte and closes. Built with answer false, it listens and
 // never accepts, so a client's connection sits in the backlog unanswered.
+// With a drip pause, the reply goes out one byte per pause until the client
+// leaves.
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -13,7 +16,8 @@ class RawServer {
  public:
   // answer false: never accept. hold_open: after the reply, keep the
   // connection open until the client closes it (a stalled transfer).
-  explicit RawServer(std::string reply, bool answer = true, bool hold_open = false);
+  explicit RawServer(std::string reply, bool answer = true, bool hold_open = false,
+                     std::chrono::milliseconds drip = {});
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
@@ -28,6 +32,7 @@ class RawServer {
 
   std::string reply_;
   bool hold_open_ = false;
+  std::chrono::milliseconds drip_{};
   std::string request_;
   int listen_fd_ = -1;
   int port_ = 0;
