@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "app/frame_progress_bar.h"
 #include "kit/on_screen/screen_fixture.h"
@@ -11,7 +13,8 @@ namespace {
 
 using namespace DuiLib;
 
-// Records what it was asked; blocks until cancelled when told to.
+// Records what it was asked and the dialog's ticks when it was done;
+// blocks until cancelled when told to.
 class TestCleaner : public app::ICacheCleaner {
  public:
   explicit TestCleaner(bool until_cancelled) : until_cancelled_(until_cancelled) {}
@@ -19,50 +22,79 @@ class TestCleaner : public app::ICacheCleaner {
     mode_seen = static_cast<int>(mode);
     if (until_cancelled_) cancel.wait(false);
     saw_cancel = cancel.load();
+    if (dialog != nullptr) ticks_when_done = dialog->Ticks();
+    done = true;
+    done.notify_all();
   }
+  const app::CFrameProgressBar* dialog = nullptr;
   std::atomic<int> mode_seen{-1};
   std::atomic<bool> saw_cancel{false};
+  std::atomic<int> ticks_when_done{-1};
+  std::atomic<bool> done{false};
 
  private:
   bool until_cancelled_;
 };
 
-// Closes a dialog left open after 10 s, so that no test can hang.
+// Closes a dialog left open for the suite's patience, so that no test can hang.
 guint Guard(app::CFrameProgressBar& dialog, bool* fired) {
   struct State {
     app::CFrameProgressBar* dialog;
     bool* fired;
   };
-  return g_timeout_add_full(G_PRIORITY_DEFAULT, 10000, [](gpointer data) -> gboolean {
-    auto* s = static_cast<State*>(data);
-    *s->fired = true;
-    s->dialog->Close(kit_screen::kGuardClose);
-    return G_SOURCE_REMOVE;
-  }, new State{&dialog, fired}, [](gpointer data) { delete static_cast<State*>(data); });
+  constexpr guint kPatienceMs = 60000;
+  return g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kPatienceMs,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<State*>(data);
+        *s->fired = true;
+        s->dialog->Close(kit_screen::kGuardClose);
+        return G_SOURCE_REMOVE;
+      },
+      new State{&dialog, fired}, [](gpointer data) { delete static_cast<State*>(data); });
 }
 
-TEST(CleaningDialog, AQuickCleanShowsItsTitleAndTheMovingBandThenClosesByItself) {
-  for (app::CleanMode mode : {app::CleanMode::kCache, app::CleanMode::kCookies, app::CleanMode::kBoth}) {
+// After a quick clean the band moves on for its 15 ticks, counted where it
+// moves: also when the window thread was held up (as on a busy machine)
+// while the clean ended, so that the dialog is seen for that long.
+TEST(CleaningDialog, AQuickCleanShowsItsTitleAndTheMovingBandForFifteenTicksThenClosesByItself) {
+  struct Case {
+    app::CleanMode mode;
+    bool window_thread_held;
+  };
+  const Case cases[] = {{app::CleanMode::kCache, false},
+                        {app::CleanMode::kCookies, false},
+                        {app::CleanMode::kBoth, false},
+                        {app::CleanMode::kCache, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    SCOPED_TRACE(c.window_thread_held ? "window thread held" : "window thread free");
     TestCleaner cleaner(false);
     app::CFrameProgressBar dialog(cleaner);
+    cleaner.dialog = &dialog;
     std::string title;
-    kit_screen::When([&] { return dialog.IsWindowVisible() && dialog.Ticks() >= 2; },
+    kit_screen::When([&] { return dialog.IsWindowVisible() && dialog.Ticks() >= 1; },
                      [&] {
                        title = dialog.GetPaintManager().FindControl("title")->GetText();
-                       if (mode == app::CleanMode::kBoth) {
+                       if (c.mode == app::CleanMode::kBoth) {
                          kit_screen::KeepScreenshot(dialog.GetWindowRect(), "dialog-cleaning.png");
                        }
+                       if (!c.window_thread_held) return;
+                       // Busy for as long as the wait after the clean lasts
+                       // on the clock: no tick of the band comes meanwhile.
+                       cleaner.done.wait(false);
+                       std::this_thread::sleep_for(std::chrono::milliseconds(
+                           app::CFrameProgressBar::kMaxWaitSteps * app::CFrameProgressBar::kTickMs));
                      });
     bool fired = false;
     const guint guard = Guard(dialog, &fired);
-    const auto start = std::chrono::steady_clock::now();
-    dialog.Run(0, mode, "清理缓存和cookie");
-    const auto shown = std::chrono::steady_clock::now() - start;
+    dialog.Run(0, c.mode, "清理缓存和cookie");
     if (!fired) g_source_remove(guard);
     EXPECT_FALSE(fired);
-    EXPECT_EQ(cleaner.mode_seen, static_cast<int>(mode));
+    EXPECT_EQ(cleaner.mode_seen, static_cast<int>(c.mode));
     EXPECT_EQ(title, "清理缓存和cookie");
-    EXPECT_GE(shown, std::chrono::milliseconds(app::CFrameProgressBar::kMaxWaitSteps * 90));  // the band was seen
+    EXPECT_GE(dialog.Ticks() - cleaner.ticks_when_done, app::CFrameProgressBar::kMaxWaitSteps)
+        << "the band was seen moving after the clean";
     EXPECT_FALSE(cleaner.saw_cancel);
   }
 }

@@ -35,7 +35,7 @@ void CFrameProgressBar::InitWindow() {
   progress_for_ = manager.FindControl("progress_for");
   progress_end_ = manager.FindControl("progress_end");
   title_ = manager.FindControl("title");
-  if (progress_for_ != nullptr) manager.SetTimer(progress_for_, 1, kTickMs);
+  band_moves_ = progress_for_ != nullptr && manager.SetTimer(progress_for_, 1, kTickMs);
   cancel_ = false;
   ticks_ = 0;
 }
@@ -60,14 +60,25 @@ void CFrameProgressBar::Run(HWND owner, CleanMode mode, std::string_view title) 
 
 void CFrameProgressBar::Work(HWND dialog) {
   cleaner_.Clean(mode_, cancel_);
-  {
-    std::unique_lock lock(wait_mutex_);
-    for (int step = 0; step < kMaxWaitSteps && ticks_.load() < kTicksShown && !cancel_.load(); ++step) {
-      wake_.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return cancel_.load(); });
-    }
-  }
+  WaitAfterTheClean();
   // The dialog may have gone already (cancelled, or closed by its owner).
   if (platform::IsWindow(dialog)) platform::PostMessage(dialog, WM_CLOSE, 0);
+}
+
+void CFrameProgressBar::WaitAfterTheClean() {
+  std::unique_lock lock(wait_mutex_);
+  const int ticks_at_end = ticks_.load();
+  auto seen_long_enough = [&] {
+    return cancel_.load() || ticks_.load() >= kTicksShown || ticks_.load() - ticks_at_end >= kMaxWaitSteps;
+  };
+  if (band_moves_) {
+    // A window that goes stops its ticks; its destructor cancels the wait.
+    wake_.wait(lock, seen_long_enough);
+    return;
+  }
+  for (int step = 0; step < kMaxWaitSteps && !seen_long_enough(); ++step) {
+    wake_.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return cancel_.load(); });
+  }
 }
 
 void CFrameProgressBar::Cancel() {
@@ -90,7 +101,11 @@ void CFrameProgressBar::Tick() {
     progress_end_->SetBkImage(BandImage(0, p));
   }
   animation_position = p <= kStep ? kBandWidth : p - kStep;
-  ++ticks_;
+  {
+    std::lock_guard lock(wait_mutex_);
+    ++ticks_;
+  }
+  wake_.notify_all();
 }
 
 void CFrameProgressBar::Notify(TNotifyUI& msg) {

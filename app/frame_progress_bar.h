@@ -1,15 +1,19 @@
 #pragma once
 // The cleaning dialog: a band that moves while a worker thread clears the
 // browser's cache, its cookies or both, through an ICacheCleaner. The
-// dialog stays up for about 1.5 s after a quick clean and closes at once
-// after a clean that lasted 2.5 s or more; "cancel" and the close box stop
-// the clean at its next entry and close the dialog.
+// dialog stays up for 15 more ticks of its band (about 1.5 s) after a quick
+// clean and closes at once after a clean that lasted 25 ticks or more; the
+// ticks are counted on the window thread, so a dialog that was slow to
+// show on a busy machine is still seen that long. Without a band, the wait
+// is 15 steps of 100 ms. "cancel" and the close box stop the clean at its
+// next entry and close the dialog.
 //
 // Threads: the window thread runs the dialog and its band timer; one
 // worker runs the clean and its wait. They share only the cancel flag and
-// the tick count, both atomic. The worker reaches the dialog only by
-// posting WM_CLOSE to its handle, after checking that the handle still
-// names a window; the dialog object waits for the worker when it goes.
+// the tick count, both atomic, and the wake-up of the worker's wait. The
+// worker reaches the dialog only by posting WM_CLOSE to its handle, after
+// checking that the handle still names a window; the dialog object waits
+// for the worker when it goes.
 
 #include <atomic>
 #include <condition_variable>
@@ -38,7 +42,7 @@ class CFrameProgressBar : public FixedWindow {
   static constexpr int kStep = 35;
   static constexpr int kTickMs = 100;
   // The worker closes at once after this many ticks; otherwise it waits
-  // for them, for at most kMaxWaitSteps ticks' time.
+  // for them, for at most kMaxWaitSteps ticks after the clean.
   static constexpr int kTicksShown = 25;
   static constexpr int kMaxWaitSteps = 15;
 
@@ -64,6 +68,7 @@ class CFrameProgressBar : public FixedWindow {
   void Tick();
   void Cancel();
   void Work(DuiLib::HWND dialog);
+  void WaitAfterTheClean();
 
   ICacheCleaner& cleaner_;
   DuiLib::CControlUI* progress_for_ = nullptr;
@@ -72,6 +77,7 @@ class CFrameProgressBar : public FixedWindow {
   CleanMode mode_ = CleanMode::kBoth;
   std::atomic<bool> cancel_{false};
   std::atomic<int> ticks_{0};
+  bool band_moves_ = false;  // set before the worker starts
   std::mutex wait_mutex_;
   std::condition_variable wake_;
   std::thread worker_;
