@@ -1,8 +1,9 @@
 // The main window's save, open and screenshot commands with Debian's
 // Chromium and a page on 127.0.0.1: a captured page saved with "save all"
 // opens again, in a fresh window, into the same item; the page's
-// screenshot is written as PNG under the chosen name; the session is
-// ended through the program's browser.
+// screenshot is written as PNG under the chosen name; the toolbar's cache
+// button empties the cache the pages load from; the session is ended
+// through the program's browser.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "app/ferrolux_app.h"
 #include "app/file_chooser_test_support.h"
 #include "browser/testing/browser_fixture.h"
+#include "browser/testing/kept_data_site.h"
+#include "capture/settings_store.h"
 #include "capture/tab_browser.h"
 #include "kit/testing/private_display.h"
 #include "outside/hook/hook_browser.h"
@@ -141,6 +144,36 @@ TEST_F(CommandsInBrowser, TheScreenshotIsAPngUnderTheChosenNameWithPngAddedOnlyW
     EXPECT_TRUE(IsPng(folder / c.written)) << c.written;
   }
   EXPECT_FALSE(fs::exists(folder / "Page.PNG.png"));
+}
+
+// The toolbar's cache button, with the page's tab still open: the next
+// load of the page fetches its script again, which the cache had served.
+TEST_F(CommandsInBrowser, TheToolbarsCacheButtonEmptiesTheCacheThePagesLoadFrom) {
+  capture::SettingsStore& settings = capture::GetSettingsStore();
+  const int disablecache = settings.disablecache;
+  settings.SetDisableCache(0);
+  browser_testing::KeptDataSite site(server_);
+  server_.Start();
+  auto load = [&](int fetches) {
+    frame_->NavigateToUrl(server_.Url("/page"));
+    return RunMainLoopUntil([&] {
+      std::lock_guard guard(frame_->hub().lock());
+      const auto& items = frame_->hub().items();
+      return frame_->play_state() == kIdle && !items.empty() && !items.back()->pages.empty() &&
+             items.back()->pages[0]->document_complete != 0 && !frame_->page_work_pending() &&
+             site.ScriptFetches() >= fetches;
+    });
+  };
+  ASSERT_TRUE(load(1));
+  ASSERT_TRUE(load(1));
+  EXPECT_EQ(site.ScriptFetches(), 1) << "the second load came from the cache";
+
+  DuiLib::CControlUI* button = frame_->GetPaintManager().FindControl("ClearCacheToolBtn");
+  ASSERT_NE(button, nullptr);
+  button->Activate();  // returns once the cleaning dialog closed by itself
+  ASSERT_TRUE(load(2));
+  EXPECT_EQ(site.ScriptFetches(), 2);
+  settings.SetDisableCache(disablecache);
 }
 
 TEST_F(CommandsInBrowser, EndingTheSessionGoesThroughTheProgramsBrowser) {
