@@ -618,22 +618,19 @@ bool CFerrolux::AskAboutUnsavedData() {
 }
 
 void CFerrolux::OnMainWindowClose() {
-  // A close while closing runs (the question's own loop included) is
-  // swallowed before anything is asked.
+  // A close while closing runs is swallowed. One while the question is up
+  // is a close of its own and asks again: closing begins only once an
+  // answer is to close.
   if (closing_) return;
-  closing_ = true;
   const bool go_on = AskAboutUnsavedData();
-  // Closed while the question was up (CloseWithoutQuestion): nothing left.
-  if (torn_down_) return;
-  if (!go_on) {
-    closing_ = false;
-    return;
-  }
+  // Closed while the question was up (that close, or CloseWithoutQuestion).
+  if (closing_ || !go_on) return;
+  closing_ = true;
   TearDown();
 }
 
 void CFerrolux::CloseWithoutQuestion() {
-  if (torn_down_ || GetHWND() == 0) return;
+  if (closing_ || GetHWND() == 0) return;
   closing_ = true;
   // Inside the question's loop this ends the question too: the box is the
   // window's own and goes with it.
@@ -641,7 +638,6 @@ void CFerrolux::CloseWithoutQuestion() {
 }
 
 void CFerrolux::TearDown() {
-  torn_down_ = true;
   if (play_state_ == kScriptPlaying) {
     StopScriptReplay();
   } else if (play_state_ == kBrowsing) {

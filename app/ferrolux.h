@@ -289,7 +289,6 @@ class CFerrolux : public ShadowWnd,
   int play_state_ = kIdle;
   bool thumbnail_wanted_ = false;
   bool closing_ = false;
-  bool torn_down_ = false;
   bool chart_tabs_built_ = false;
   int show_pane_clicks_ = 0;
   int remembered_chart_height_ = -1;

@@ -185,28 +185,49 @@ TEST_F(MainWindowTest, BindsTheChartStripByRoleAndKeepsTheStopButtonHiddenWhileI
   EXPECT_FALSE(frame_->manager().FindControl("StopBrowsingToolBtn")->IsVisible());
 }
 
-TEST_F(MainWindowTest, ClosingWithUnsavedDataAsksOnceAndCancelKeepsTheWindow) {
+// Answers the boxes in turn, and closes the window once more while the
+// first box is up.
+class ClosingAgainRecorder : public testing_support::MessageBoxRecorder {
+ public:
+  ClosingAgainRecorder(CFerrolux* frame, std::vector<int> answers) : frame_(frame), answers_(std::move(answers)) {}
+  int Show(const platform::MessageBoxRequest& request) override {
+    MessageBoxRecorder::Show(request);
+    const size_t index = boxes().size() - 1;
+    if (index == 0) frame_->SendMessage(WM_CLOSE);
+    return index < answers_.size() ? answers_[index] : platform::kMessageBoxResultCancel;
+  }
+
+ private:
+  CFerrolux* frame_;
+  std::vector<int> answers_;
+};
+
+TEST_F(MainWindowTest, ClosingWithUnsavedDataAsksOncePerCloseAndCancelKeepsTheWindow) {
   AddUnsavedItem();
   AddUnsavedItem();
-  // A second close arriving while the question is up asks nothing more.
-  class ClosingAgainRecorder : public testing_support::MessageBoxRecorder {
-   public:
-    ClosingAgainRecorder(CFerrolux* frame) : MessageBoxRecorder(platform::kMessageBoxResultCancel), frame_(frame) {}
-    int Show(const platform::MessageBoxRequest& request) override {
-      const int answer = MessageBoxRecorder::Show(request);
-      if (boxes().size() == 1) frame_->SendMessage(WM_CLOSE);
-      return answer;
-    }
-    CFerrolux* frame_;
-  } boxes(frame_.get());
+  // A second close while the question is up is a close of its own: it asks too.
+  ClosingAgainRecorder boxes(frame_.get(), {platform::kMessageBoxResultCancel, platform::kMessageBoxResultCancel});
   handle_ = frame_->GetHWND();
   frame_->SendMessage(WM_CLOSE);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "数据尚未保存，是否退出？");
-  EXPECT_EQ(boxes.boxes()[0].flags, 0x21u);
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  for (const platform::MessageBoxRequest& box : boxes.boxes()) {
+    EXPECT_EQ(box.text, "数据尚未保存，是否退出？");
+    EXPECT_EQ(box.flags, 0x21u);
+  }
   EXPECT_FALSE(WindowGone());
   EXPECT_FALSE(frame_->closing());
   EXPECT_NE(hub_->chart_output(), nullptr);
+}
+
+TEST_F(MainWindowTest, OkToASecondCloseWhileTheQuestionIsUpClosesTheWindow) {
+  AddUnsavedItem();
+  // The first question still waits when the second is answered.
+  ClosingAgainRecorder boxes(frame_.get(), {platform::kMessageBoxResultCancel, platform::kMessageBoxResultOk});
+  handle_ = frame_->GetHWND();
+  frame_->SendMessage(WM_CLOSE);
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_TRUE(WindowGone());
+  EXPECT_EQ(frame_->chart_host(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingReleasesTheCaptureThenTheChartsThenDetachesTheInterception) {
