@@ -41,9 +41,7 @@ ChartEvent ChartEvent::DocumentComplete(const capture::DocumentCompleteInfo& inf
 ChartEvent ChartEvent::Filter(const TabFilterRecord& filter) {
   ChartEvent event;
   event.kind = ChartEventKind::kFilter;
-  event.filter = std::make_unique<TabFilterRecord>(filter);
-  // Plug-ins read the texts as C strings: each ends inside its buffer.
-  for (TabFilterPair TabFilterRecord::*pair : kTabFilterPairs) (event.filter.get()->*pair).text[TAB_FILTER_TEXT_SIZE - 1] = '\0';
+  event.filter = std::make_unique<OwnedTabFilterRecord>(filter);
   return event;
 }
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "capture/owned_hook_element.h"
+#include "app/owned_tab_filter_record.h"
 #include "capture/output_interfaces.h"
+#include "capture/owned_hook_element.h"
 #include "outside/plugins/chart_plugin_api.h"
 
 namespace capture {
@@ -42,13 +43,6 @@ class OwnedDocumentComplete {
   TabDocumentCompleteInfo view_;
 };
 
-// The filter record's pairs in their order.
-inline constexpr TabFilterPair TabFilterRecord::*kTabFilterPairs[TAB_FILTER_PAIR_COUNT] = {
-    &TabFilterRecord::element_type,         &TabFilterRecord::response_code,
-    &TabFilterRecord::url_include,          &TabFilterRecord::request_header_include,
-    &TabFilterRecord::response_header_include, &TabFilterRecord::element_type_include,
-    &TabFilterRecord::ns_include};
-
 // The page shown when a milestone was posted, with its own milestone times
 // as they stood then (read under the data hub's lock by the poster, so that
 // the output thread never waits for that lock). page is null when no page
@@ -66,7 +60,7 @@ struct ChartEvent {
   std::unique_ptr<capture::OwnedHookElement> element;      // kElement
   int milliseconds = 0;                                    // kFirstScreen, kStartRender
   std::unique_ptr<OwnedDocumentComplete> document;         // kDocumentComplete
-  std::unique_ptr<TabFilterRecord> filter;                 // kFilter
+  std::unique_ptr<OwnedTabFilterRecord> filter;            // kFilter
   ShownMilestonePage shown;  // the three milestones
 
   // Deep copies of the posted records; null texts stay null.

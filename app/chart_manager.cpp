@@ -359,7 +359,7 @@ void ChartManager::DispatchChartEvent(const ChartEvent& event) {
       DeliverElement(event.element->record());
       break;
     case ChartEventKind::kFilter:
-      DeliverFilter(*event.filter);
+      DeliverFilter(event.filter->record());
       break;
     case ChartEventKind::kPageEnd:
       DeliverPageEnd();

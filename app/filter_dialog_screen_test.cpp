@@ -14,13 +14,16 @@ namespace {
 
 using namespace DuiLib;
 
+// Keeps a copy of each record it is handed (whose texts are borrowed for
+// the call only).
 class RecordingFilter : public app::ITabFilter {
  public:
   int SetFilter(int, const TabFilterRecord* filter) override {
-    records.push_back(*filter);
+    copies.emplace_back(*filter);
     return 0;
   }
-  std::vector<TabFilterRecord> records;
+  const TabFilterRecord& record(size_t i) const { return copies[i].record(); }
+  std::vector<app::OwnedTabFilterRecord> copies;
 };
 
 // Opens the dialog, runs `act` once it is shown, then closes it when it is still open.
@@ -65,8 +68,8 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
     EXPECT_FALSE(Enabled(d, "ns_text"));
     Click(d, "ok");
   });
-  ASSERT_EQ(chart.records.size(), 1u);
-  const TabFilterRecord& sent = chart.records[0];
+  ASSERT_EQ(chart.copies.size(), 1u);
+  const TabFilterRecord& sent = chart.record(0);
   EXPECT_EQ(sent.element_type.on, 1);
   EXPECT_STREQ(sent.element_type.text, "js\r\nimage\r\n");
   EXPECT_EQ(sent.response_code.on, 1);
@@ -89,10 +92,10 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
     EXPECT_FALSE(Enabled(d, "element2"));
     Click(d, "ok");
   }, "dialog-filter.png");
-  ASSERT_EQ(chart.records.size(), 2u);
-  EXPECT_EQ(chart.records[1].element_type.on, 0);
-  EXPECT_STREQ(chart.records[1].element_type.text, "js\r\nimage\r\n");
-  EXPECT_STREQ(chart.records[1].url_include.text, "static");
+  ASSERT_EQ(chart.copies.size(), 2u);
+  EXPECT_EQ(chart.record(1).element_type.on, 0);
+  EXPECT_STREQ(chart.record(1).element_type.text, "js\r\nimage\r\n");
+  EXPECT_STREQ(chart.record(1).url_include.text, "static");
 
   OpenFilter(chart, [](app::FixedWindow& d) {
     EXPECT_TRUE(Ticked(d, "element2"));
@@ -100,18 +103,48 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
     Click(d, "enable_filter");  // off
     Click(d, "ok");
   });
-  ASSERT_EQ(chart.records.size(), 3u);
-  const TabFilterRecord& off = chart.records[2];
-  for (const TabFilterPair* pair = &off.element_type; pair <= &off.ns_include; ++pair) EXPECT_EQ(pair->on, 0);
+  ASSERT_EQ(chart.copies.size(), 3u);
+  const TabFilterRecord& off = chart.record(2);
+  for (TabFilterPair TabFilterRecord::*pair : app::kTabFilterPairs) EXPECT_EQ((off.*pair).on, 0);
   EXPECT_STREQ(off.response_code.text, "302\r\n");
   EXPECT_EQ(app::ProcessFilterEnabled(), 0);
+}
+
+// A text as long as its edit takes, in characters of three bytes each, and
+// one that ends in a character of four, reach the charts whole.
+TEST(FilterDialog, IncludeTextsAsLongAsTheirEditTakesReachTheChartsWhole) {
+  const std::string edit_full = [] {
+    std::string text;
+    for (int i = 0; i < 1019; ++i) text += "图";
+    return text;
+  }();
+  for (const std::string& typed : {edit_full, std::string(1018, 'h') + "😀"}) {
+    RecordingFilter chart;
+    OpenFilter(chart, [&](app::FixedWindow& d) {
+      Click(d, "enable_filter");
+      Click(d, "request_header_include");
+      Control(d, "request_header_text")->SetText(typed);
+      EXPECT_EQ(Control(d, "request_header_text")->GetText(), typed) << "the edit takes it";
+      Click(d, "ok");
+    });
+    ASSERT_EQ(chart.copies.size(), 1u);
+    EXPECT_EQ(chart.record(0).request_header_include.length, typed.size());
+    EXPECT_EQ(chart.copies[0].text(3), typed);
+    // Reopened, the edit shows it whole too.
+    OpenFilter(chart, [&](app::FixedWindow& d) {
+      EXPECT_EQ(Control(d, "request_header_text")->GetText(), typed);
+      Click(d, "enable_filter");  // off
+      Click(d, "ok");
+    });
+  }
+  app::ProcessFilterEnabled() = 0;
 }
 
 TEST(FilterDialog, TheMasterSwitchEnablesTheSectionSwitchesOnlyAndResetAppliesEveryRule) {
   RecordingFilter chart;
   app::ProcessFilterEnabled() = 1;
-  app::ProcessFilterRecord().element_type.on = 1;
-  app::ProcessFilterRecord().url_include.on = 1;
+  app::ProcessFilterRecord().record().element_type.on = 1;
+  app::ProcessFilterRecord().record().url_include.on = 1;
   OpenFilter(chart, [](app::FixedWindow& d) {
     const char* held[] = {"element0", "element10", "url_text"};
     for (const char* name : held) EXPECT_TRUE(Enabled(d, name)) << name;
@@ -131,16 +164,16 @@ TEST(FilterDialog, TheMasterSwitchEnablesTheSectionSwitchesOnlyAndResetAppliesEv
     for (const char* name : held) EXPECT_FALSE(Enabled(d, name)) << name;
     Click(d, "cancel");
   });
-  EXPECT_TRUE(chart.records.empty());
+  EXPECT_TRUE(chart.copies.empty());
   app::ProcessFilterEnabled() = 0;
-  app::ProcessFilterRecord().element_type.on = 0;
-  app::ProcessFilterRecord().url_include.on = 0;
+  app::ProcessFilterRecord().record().element_type.on = 0;
+  app::ProcessFilterRecord().record().url_include.on = 0;
 }
 
 TEST(FilterDialog, ResetUnticksAndDisablesEverythingButAppliesNothing) {
   RecordingFilter chart;
   app::ProcessFilterEnabled() = 1;
-  app::ProcessFilterRecord().response_code.on = 1;
+  app::ProcessFilterRecord().record().response_code.on = 1;
   OpenFilter(chart, [](app::FixedWindow& d) {
     EXPECT_TRUE(Enabled(d, "responsecode0"));
     Click(d, "reset");
@@ -151,8 +184,8 @@ TEST(FilterDialog, ResetUnticksAndDisablesEverythingButAppliesNothing) {
     EXPECT_FALSE(Enabled(d, "responsecode0"));
     Click(d, "cancel");
   });
-  EXPECT_TRUE(chart.records.empty());
-  EXPECT_EQ(app::ProcessFilterRecord().response_code.on, 1);
+  EXPECT_TRUE(chart.copies.empty());
+  EXPECT_EQ(app::ProcessFilterRecord().record().response_code.on, 1);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ constexpr std::array<const char*, 7> kSectionNames = {
 constexpr std::array<const char*, CFrameFilter::kIncludeCount> kIncludeTextNames = {
     "url_text", "request_header_text", "response_header_text", "element_type_text", "ns_text"};
 constexpr char kEntryEnd[] = "\r\n";
-
-TabFilterPair* Pairs(TabFilterRecord& record) { return &record.element_type; }
+// Pairs of the filter record.
+constexpr int kElementKinds = 0;
+constexpr int kResponseCodes = 1;
+constexpr int kFirstInclude = 2;
 
 CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
   CControlUI* control = manager.FindControl(name);
@@ -59,8 +61,8 @@ std::string TickedEntries(const std::array<CCheckBoxUI*, N>& boxes) {
 
 }  // namespace
 
-TabFilterRecord& ProcessFilterRecord() {
-  static TabFilterRecord record{};
+OwnedTabFilterRecord& ProcessFilterRecord() {
+  static OwnedTabFilterRecord record;
   return record;
 }
 
@@ -83,16 +85,18 @@ void CFrameFilter::InitWindow() {
 }
 
 void CFrameFilter::LoadFilterDialog() {
-  TabFilterRecord& record = ProcessFilterRecord();
-  TabFilterPair* pairs = Pairs(record);
+  const OwnedTabFilterRecord& filter = ProcessFilterRecord();
   Tick(enable_, ProcessFilterEnabled() != 0);
-  for (size_t i = 0; i < sections_.size(); ++i) Tick(sections_[i], pairs[i].on != 0);
+  const TabFilterRecord& record = filter.record();
+  for (size_t i = 0; i < sections_.size(); ++i) Tick(sections_[i], (record.*kTabFilterPairs[i]).on != 0);
+  const std::string& kinds = filter.text(kElementKinds);
+  const std::string& codes = filter.text(kResponseCodes);
   for (int i = 0; i < kOptionCount; ++i) {
-    if (elements_[i] != nullptr) Tick(elements_[i], HasEntry(record.element_type.text, elements_[i]->GetText()));
-    if (codes_[i] != nullptr) Tick(codes_[i], HasEntry(record.response_code.text, codes_[i]->GetText()));
+    if (elements_[i] != nullptr) Tick(elements_[i], HasEntry(kinds, elements_[i]->GetText()));
+    if (codes_[i] != nullptr) Tick(codes_[i], HasEntry(codes, codes_[i]->GetText()));
   }
   // The stored texts, so that "ok" keeps them unless they are edited.
-  for (int i = 0; i < kIncludeCount; ++i) SetControlText(include_texts_[i], pairs[2 + i].text);
+  for (int i = 0; i < kIncludeCount; ++i) SetControlText(include_texts_[i], filter.text(kFirstInclude + i));
   ApplyEnabling();
 }
 
@@ -116,21 +120,21 @@ void CFrameFilter::ApplySectionRule(size_t section) {
 }
 
 void CFrameFilter::ApplyFilterDialog() {
-  TabFilterRecord& record = ProcessFilterRecord();
-  TabFilterPair* pairs = Pairs(record);
+  OwnedTabFilterRecord& filter = ProcessFilterRecord();
+  TabFilterRecord& record = filter.record();
   const bool master = Ticked(enable_);
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    (record.*kTabFilterPairs[i]).on = master && Ticked(sections_[i]) ? 1 : 0;
+  }
   if (master) {
-    for (size_t i = 0; i < sections_.size(); ++i) pairs[i].on = Ticked(sections_[i]) ? 1 : 0;
-    if (record.element_type.on) TabFilterSetText(&record.element_type, TickedEntries(elements_).c_str());
-    if (record.response_code.on) TabFilterSetText(&record.response_code, TickedEntries(codes_).c_str());
+    if (record.element_type.on) filter.SetText(kElementKinds, TickedEntries(elements_));
+    if (record.response_code.on) filter.SetText(kResponseCodes, TickedEntries(codes_));
     for (int i = 0; i < kIncludeCount; ++i) {
-      if (include_texts_[i] != nullptr) TabFilterSetText(&pairs[2 + i], include_texts_[i]->GetText().c_str());
+      if (include_texts_[i] != nullptr) filter.SetText(kFirstInclude + i, include_texts_[i]->GetText());
     }
-  } else {
-    for (size_t i = 0; i < sections_.size(); ++i) pairs[i].on = 0;
   }
   ProcessFilterEnabled() = master ? 1 : 0;
-  if (chart_filter_ != nullptr) chart_filter_->SetFilter(0, &record);
+  if (chart_filter_ != nullptr) chart_filter_->SetFilter(0, &filter.record());
 }
 
 void CFrameFilter::Reset() {

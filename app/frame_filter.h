@@ -12,12 +12,13 @@
 
 #include "app/chart_manager.h"
 #include "app/fixed_window.h"
+#include "app/owned_tab_filter_record.h"
 #include "kit/check_box_ui.h"
 
 namespace app {
 
 // The filter the dialog edits, for the whole process, and whether it is on.
-TabFilterRecord& ProcessFilterRecord();
+OwnedTabFilterRecord& ProcessFilterRecord();
 int& ProcessFilterEnabled();
 
 class CFrameFilter : public FixedWindow {

@@ -212,13 +212,17 @@ TEST_F(ChartTabs, FiltersReachEveryPluginWithTheirLongTexts) {
   auto filter = std::make_unique<TabFilterRecord>();
   *filter = {};
   filter->url_include.on = 1;
-  TabFilterSetText(&filter->url_include, "a text far longer than fifteen characters");
+  std::string long_text = "a text far longer than fifteen characters and than a buffer of a kilobyte: ";
+  while (long_text.size() < 3000) long_text += "图";
+  TabFilterSetText(&filter->url_include, long_text.c_str());
   TabFilterSetText(&filter->ns_include, "ns");
+  const std::string sent = long_text;
   manager.SetFilter(0, filter.get());
   filter.reset();
+  std::fill(long_text.begin(), long_text.end(), '#');  // the poster reuses its text at once
   // The first filter starts the output thread.
   for (const std::string& name : AllPluginNames()) {
-    ASSERT_TRUE(Journal().WaitFor(name, "TabSetFilter 0 1 a text far longer than fifteen characters ns")) << name;
+    ASSERT_TRUE(Journal().WaitFor(name, "TabSetFilter 0 1 " + sent + " ns")) << name;
   }
 }
 
@@ -233,16 +237,22 @@ TEST(ChartPluginInterface, CAndCppAgreeOnTheRecords) {
   EXPECT_STREQ(record->ns_include.text, "written in C");
 }
 
-TEST(TabFilterText, IsCutAtACharacterBoundaryInsideItsBuffer) {
-  TabFilterPair pair;
-  std::string text(TAB_FILTER_TEXT_SIZE - 2, 'a');
-  text += "图";  // three bytes, only one of which would fit
-  TabFilterSetText(&pair, text.c_str());
-  EXPECT_EQ(std::string(pair.text), std::string(TAB_FILTER_TEXT_SIZE - 2, 'a'));
-  TabFilterSetText(&pair, std::string(TAB_FILTER_TEXT_SIZE - 1, 'b').c_str());
-  EXPECT_EQ(std::strlen(pair.text), size_t{TAB_FILTER_TEXT_SIZE - 1});
-  TabFilterSetText(&pair, nullptr);
-  EXPECT_STREQ(pair.text, "");
+TEST(OwnedTabFilterRecord, KeepsItsOwnWholeTextsAndCopiesThem) {
+  const std::string long_text = std::string(5000, 'a') + "图";
+  TabFilterRecord borrowed{};  // null texts
+  borrowed.url_include.on = 1;
+  TabFilterSetText(&borrowed.url_include, long_text.c_str());
+  app::OwnedTabFilterRecord owned(borrowed);
+  EXPECT_EQ(owned.record().url_include.on, 1);
+  EXPECT_EQ(owned.text(2), long_text);
+  EXPECT_EQ(owned.record().url_include.length, long_text.size());
+  EXPECT_STREQ(owned.record().ns_include.text, "") << "a null text is taken as empty";
+
+  app::OwnedTabFilterRecord copy = owned;
+  owned.SetText(2, "changed");
+  EXPECT_EQ(std::string(copy.record().url_include.text, copy.record().url_include.length), long_text);
+  EXPECT_STREQ(owned.record().url_include.text, "changed");
+  EXPECT_EQ(owned.record().url_include.length, 7u);
 }
 
 TEST_F(ChartTabs, ScoresAreRelayedToEveryPluginOnTheReportingThread) {

@@ -73,16 +73,15 @@ typedef struct ChartBitmap {
 } ChartBitmap;
 
 /* The request filter of the filter dialog: seven pairs of a switch (0 off,
- * 1 on) and a NUL-terminated UTF-8 text, in this order. The element-type and
+ * 1 on) and a UTF-8 text, in this order. The element-type and
  * response-code texts list the ticked options, each followed by "\r\n"; the
- * other five are what the user typed. A text longer than
- * TAB_FILTER_TEXT_SIZE - 1 bytes is cut there, at a character boundary.
- * How a plug-in applies the filter is its own business. */
-#define TAB_FILTER_TEXT_SIZE 1020
-
+ * other five are what the user typed, whole whatever their length. A text
+ * is `length` bytes at `text`, followed by a NUL; the host never hands over
+ * a null text. How a plug-in applies the filter is its own business. */
 typedef struct TabFilterPair {
   int32_t on;
-  char text[TAB_FILTER_TEXT_SIZE];
+  uint32_t length;
+  const char* text;
 } TabFilterPair;
 
 typedef struct TabFilterRecord {
@@ -97,20 +96,14 @@ typedef struct TabFilterRecord {
 
 #define TAB_FILTER_PAIR_COUNT 7
 
-/* Writes text into a filter pair's buffer: copied whole when it fits,
- * otherwise cut at the last UTF-8 character boundary that fits; always
- * NUL-terminated. A null text writes "". */
+/* Points a filter pair at a NUL-terminated text, which it borrows: the text
+ * must outlive every use of the record. A null text points at "". */
 static inline void TabFilterSetText(TabFilterPair* pair, const char* text) {
-  size_t n = 0;
-  if (text != NULL) {
-    while (text[n] != '\0' && n < TAB_FILTER_TEXT_SIZE - 1) ++n;
-    if (text[n] != '\0') {
-      /* Cut: step back over continuation bytes of a character split here. */
-      while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
-    }
-    for (size_t i = 0; i < n; ++i) pair->text[i] = text[i];
-  }
-  pair->text[n] = '\0';
+  uint32_t n = 0;
+  if (text == NULL) text = "";
+  while (text[n] != '\0') ++n;
+  pair->text = text;
+  pair->length = n;
 }
 
 /* Sizes of the buffers handed to GetMyTabTip and GetMyTabIcon, zeroed by the
@@ -246,15 +239,16 @@ CHART_PLUGIN_STATIC_ASSERT(sizeof(TabDocumentCompleteInfo) == 16, "document-comp
 CHART_PLUGIN_STATIC_ASSERT(offsetof(TabDocumentCompleteInfo, url) == 8, "document-complete url offset");
 CHART_PLUGIN_STATIC_ASSERT(sizeof(ChartBitmap) == 24, "bitmap record size");
 CHART_PLUGIN_STATIC_ASSERT(offsetof(ChartBitmap, pixels) == 16, "bitmap pixels offset");
-CHART_PLUGIN_STATIC_ASSERT(sizeof(TabFilterPair) == 1024, "filter pair size");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterPair, text) == 4, "filter text offset");
-CHART_PLUGIN_STATIC_ASSERT(sizeof(TabFilterRecord) == 7 * 1024, "filter record size");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, response_code) == 1 * 1024, "filter pair 1");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, url_include) == 2 * 1024, "filter pair 2");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, request_header_include) == 3 * 1024, "filter pair 3");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, response_header_include) == 4 * 1024, "filter pair 4");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, element_type_include) == 5 * 1024, "filter pair 5");
-CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, ns_include) == 6 * 1024, "filter pair 6");
+CHART_PLUGIN_STATIC_ASSERT(sizeof(TabFilterPair) == 16, "filter pair size");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterPair, length) == 4, "filter length offset");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterPair, text) == 8, "filter text offset");
+CHART_PLUGIN_STATIC_ASSERT(sizeof(TabFilterRecord) == 7 * 16, "filter record size");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, response_code) == 1 * 16, "filter pair 1");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, url_include) == 2 * 16, "filter pair 2");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, request_header_include) == 3 * 16, "filter pair 3");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, response_header_include) == 4 * 16, "filter pair 4");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, element_type_include) == 5 * 16, "filter pair 5");
+CHART_PLUGIN_STATIC_ASSERT(offsetof(TabFilterRecord, ns_include) == 6 * 16, "filter pair 6");
 
 #undef CHART_PLUGIN_STATIC_ASSERT
 

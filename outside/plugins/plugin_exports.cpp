@@ -1,7 +1,6 @@
 // The twelve exports of a chart plug-in and its tab object, forwarding to
 // the library's one ChartPlugin (plugin_entry.h). Linked into every plug-in.
 
-#include <cstring>
 #include <string>
 
 #include "outside/plugins/chart_plugin_api.h"
@@ -50,8 +49,7 @@ chart::ElementFilter FilterOf(const TabFilterRecord* record) {
                                                        &record->ns_include};
   for (int i = 0; i < TAB_FILTER_PAIR_COUNT; ++i) {
     filter.on[i] = pairs[i]->on != 0;
-    // The host ends each text inside its buffer; never read past it all the same.
-    filter.text[i].assign(pairs[i]->text, strnlen(pairs[i]->text, TAB_FILTER_TEXT_SIZE));
+    if (pairs[i]->text != nullptr) filter.text[i].assign(pairs[i]->text, pairs[i]->length);
   }
   return filter;
 }
