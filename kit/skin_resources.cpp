@@ -30,6 +30,29 @@ std::string NormaliseName(std::string_view name) {
   return out;
 }
 
+// An entry's bytes, read as they come: the size the archive's directory
+// declares is not trusted with an allocation, only compared with what the
+// entry really holds. False for an entry declared larger than
+// SkinResources::kMaxEntryBytes, or holding more or less than it declares.
+bool ReadEntry(zip_t* archive, zip_int64_t index, std::string* bytes) {
+  zip_stat_t stat;
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+      (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > SkinResources::kMaxEntryBytes)
+    return false;
+  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) return false;
+  std::string read;
+  char chunk[16384];
+  zip_int64_t got;
+  while ((got = zip_fread(file, chunk, sizeof chunk)) > 0 &&
+         read.size() + static_cast<size_t>(got) <= stat.size)
+    read.append(chunk, static_cast<size_t>(got));
+  zip_fclose(file);
+  if (got != 0 || read.size() != stat.size) return false;
+  *bytes = std::move(read);
+  return true;
+}
+
 bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -89,14 +112,7 @@ bool SkinResources::Read(std::string_view name, std::string* bytes) const {
   zip_int64_t index = zip_name_locate(archive_, normal.c_str(), 0);
   if (index < 0) index = zip_name_locate(archive_, normal.c_str(), ZIP_FL_NOCASE);
   if (index < 0) return false;
-  zip_stat_t stat;
-  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return false;
-  zip_file_t* file = zip_fopen_index(archive_, index, 0);
-  if (file == nullptr) return false;
-  bytes->resize(stat.size);
-  zip_int64_t read = stat.size == 0 ? 0 : zip_fread(file, bytes->data(), stat.size);
-  zip_fclose(file);
-  return read == static_cast<zip_int64_t>(stat.size);
+  return ReadEntry(archive_, index, bytes);
 }
 
 }  // namespace DuiLib

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "kit/menu_ui.h"
 #include "kit/paint_manager_ui.h"
 #include "kit/scroll_bar_ui.h"
+#include "kit/skin_resources.h"
 #include "kit/test_skin.h"
 #include "kit/vertical_layout_ui.h"
 #include "testing/test_home.h"
@@ -219,6 +221,69 @@ TEST_F(SkinArchive, ReadsFromAFolderWhenThereIsNoArchive) {
   std::unique_ptr<CControlUI> root(builder.Create("plain.xml", nullptr, &manager_));  // any case
   ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
   EXPECT_EQ(root->GetName(), "x");
+}
+
+// The most the process has had resident so far, in bytes.
+size_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+// Writes an archive whose one entry "big.xml" holds 4 KiB but whose
+// directory and local header declare `declared` bytes.
+void WriteArchiveDeclaring(const std::filesystem::path& path, uint32_t declared) {
+  ASSERT_TRUE(kit_testing::WriteZip(path, {{"big.xml", std::string(4096, 'a')}}));
+  std::string bytes = testing_support::ReadFileBytes(path);
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(declared >> (8 * i));
+  };
+  ASSERT_EQ(bytes.compare(0, 4, "PK\3\4"), 0);
+  put(22);  // the local header's uncompressed size
+  size_t central = bytes.find("PK\1\2");
+  ASSERT_NE(central, std::string::npos);
+  put(central + 24);  // the directory's
+  testing_support::WriteFileBytes(path, bytes);
+}
+
+// An entry is allocated only as its bytes really come, and only up to the
+// cap: a small archive that declares a huge entry costs no memory.
+TEST(SkinArchiveEntries, AnEntryThatLiesAboutItsSizeIsRefusedWithoutReservingIt) {
+  testing_support::TestHome home;
+  const struct {
+    const char* name;
+    uint32_t declared;
+  } cases[] = {
+      // Smallest first: the peak only rises.
+      {"declared 2 KiB, holds 4 KiB", 2048},
+      {"declared 12 MiB (under the cap), holds 4 KiB", 12u << 20},
+      {"declared 4 GiB, holds 4 KiB", 0xFFFFFFFEu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path archive = home.root() / "lying.zip";
+    WriteArchiveDeclaring(archive, c.declared);
+    auto skin = SkinResources::OpenZip(archive.string(), nullptr);
+    ASSERT_TRUE(skin);
+    const size_t peak_before = PeakResidentBytes();
+    std::string bytes;
+    EXPECT_FALSE(skin->Read("big.xml", &bytes));
+    EXPECT_LT(PeakResidentBytes() - peak_before, size_t{4} << 20);
+  }
+}
+
+TEST(SkinArchiveEntries, AnEntryLargerThanTheCapIsRefusedAndOneAtTheCapIsRead) {
+  testing_support::TestHome home;
+  const std::filesystem::path archive = home.root() / "large.zip";
+  ASSERT_TRUE(kit_testing::WriteZip(
+      archive, {{"at_cap.png", std::string(SkinResources::kMaxEntryBytes, '\0')},
+                {"over_cap.png", std::string(SkinResources::kMaxEntryBytes + 1, '\0')}}));
+  auto skin = SkinResources::OpenZip(archive.string(), nullptr);
+  ASSERT_TRUE(skin);
+  std::string bytes;
+  EXPECT_FALSE(skin->Read("over_cap.png", &bytes));
+  ASSERT_TRUE(skin->Read("at_cap.png", &bytes));
+  EXPECT_EQ(bytes.size(), SkinResources::kMaxEntryBytes);
 }
 
 }  // namespace
