@@ -299,7 +299,7 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "inset") {
     SetInset(ParseRect(value));
   } else if (name == "childpadding") {
-    SetChildPadding(platform::ParseIntLikeAtoi(value));
+    SetChildPadding(ParseMeasure(value));
   } else if (name == "mousechild") {
     SetMouseChildEnabled(ParseBool(value));
   } else if (name == "vscrollbar") {
@@ -496,11 +496,11 @@ int CrossOf(SIZE s, bool vertical) { return vertical ? s.cx : s.cy; }
 
 // Shares `remaining` among the adjustable slots; a slot whose share breaks
 // its minimum or maximum keeps that bound, and the rest is shared again.
-void ShareRemaining(std::vector<LineSlot>& slots, int remaining) {
+void ShareRemaining(std::vector<LineSlot>& slots, int64_t remaining) {
   std::vector<bool> settled(slots.size(), false);
   for (;;) {
-    int open = 0;
-    int left = remaining;
+    int64_t open = 0;
+    int64_t left = remaining;
     for (size_t i = 0; i < slots.size(); ++i) {
       if (!slots[i].adjustable) continue;
       if (settled[i]) {
@@ -510,7 +510,7 @@ void ShareRemaining(std::vector<LineSlot>& slots, int remaining) {
       }
     }
     if (open == 0) return;
-    const int share = std::max(0, left) / open;
+    const int64_t share = std::max<int64_t>(0, left) / open;
     bool changed = false;
     for (size_t i = 0; i < slots.size(); ++i) {
       if (!slots[i].adjustable || settled[i]) continue;
@@ -524,14 +524,14 @@ void ShareRemaining(std::vector<LineSlot>& slots, int remaining) {
     }
     if (changed) continue;
     // The pixels a division leaves over go to the last open slot.
-    int extra = std::max(0, left) - share * open;
+    const int64_t extra = std::max<int64_t>(0, left) - share * open;
     for (size_t i = 0; i < slots.size(); ++i) {
       if (!slots[i].adjustable || settled[i]) continue;
-      slots[i].main = share;
+      slots[i].main = static_cast<int>(share);  // at most its maximum, see above
     }
     for (size_t i = slots.size(); i-- > 0;) {
       if (slots[i].adjustable && !settled[i]) {
-        slots[i].main = std::min(slots[i].main + extra, slots[i].max_main);
+        slots[i].main = static_cast<int>(std::min<int64_t>(slots[i].main + extra, slots[i].max_main));
         break;
       }
     }
@@ -548,8 +548,10 @@ void CContainerUI::LayoutInLine(RECT rc, bool vertical) {
   const int main_available = MainOf(available, vertical);
   const int cross_available = CrossOf(available, vertical);
 
+  // Sums over the children are kept wide: many children of large measures
+  // add up beyond int, and their positions are then held at the limit.
   std::vector<LineSlot> slots;
-  int fixed_total = 0;
+  int64_t fixed_total = 0;
   for (int i = 0; i < ItemCount(); ++i) {
     CControlUI* item = items_[i].get();
     if (!item->IsVisible()) continue;
@@ -575,12 +577,13 @@ void CContainerUI::LayoutInLine(RECT rc, bool vertical) {
     fixed_total += slot.pad_before + slot.pad_after;
     slots.push_back(slot);
   }
-  if (!slots.empty()) fixed_total += child_padding_ * (static_cast<int>(slots.size()) - 1);
+  if (!slots.empty()) fixed_total += int64_t{child_padding_} * (static_cast<int64_t>(slots.size()) - 1);
   ShareRemaining(slots, main_available - fixed_total);
 
   const SIZE scroll = GetScrollPos();
-  int at = (vertical ? inner.top - scroll.cy : inner.left - scroll.cx);
-  int cross_required = 0;
+  const int64_t origin = vertical ? int64_t{inner.top} - scroll.cy : int64_t{inner.left} - scroll.cx;
+  int64_t at = origin;
+  int64_t cross_required = 0;
   for (const LineSlot& slot : slots) {
     const RECT& pad = slot.item->GetPadding();
     const int cross_before = vertical ? pad.left : pad.top;
@@ -589,25 +592,22 @@ void CContainerUI::LayoutInLine(RECT rc, bool vertical) {
     const int min_cross = vertical ? slot.item->GetMinWidth() : slot.item->GetMinHeight();
     const int max_cross = vertical ? slot.item->GetMaxWidth() : slot.item->GetMaxHeight();
     cross = std::clamp(cross, min_cross, std::max(min_cross, max_cross));
-    const int begin = at + slot.pad_before;
-    RECT placed;
-    if (vertical) {
-      const int left = inner.left + cross_before - scroll.cx;
-      placed = RECT{left, begin, left + cross, begin + slot.main};
-    } else {
-      const int top = inner.top + cross_before - scroll.cy;
-      placed = RECT{begin, top, begin + slot.main, top + cross};
-    }
+    const int64_t begin = at + slot.pad_before;
+    const int64_t side =
+        (vertical ? int64_t{inner.left} - scroll.cx : int64_t{inner.top} - scroll.cy) + cross_before;
+    const int begin_at = ClampCoordinate(begin), end_at = ClampCoordinate(begin + slot.main);
+    const int side_at = ClampCoordinate(side), far_side_at = ClampCoordinate(side + cross);
+    const RECT placed = vertical ? RECT{side_at, begin_at, far_side_at, end_at}
+                                 : RECT{begin_at, side_at, end_at, far_side_at};
     slot.item->SetPos(placed, false);
     at = begin + slot.main + slot.pad_after + child_padding_;
-    cross_required = std::max(cross_required, cross + cross_before + cross_after);
+    cross_required = std::max<int64_t>(cross_required, int64_t{cross} + cross_before + cross_after);
   }
-  int main_required = at - child_padding_ - (vertical ? inner.top - scroll.cy : inner.left - scroll.cx);
-  if (slots.empty()) main_required = 0;
+  const int main_required = slots.empty() ? 0 : ClampCoordinate(at - child_padding_ - origin);
   if (vertical) {
-    ProcessScrollBar(rc, cross_required, main_required);
+    ProcessScrollBar(rc, ClampCoordinate(cross_required), main_required);
   } else {
-    ProcessScrollBar(rc, main_required, cross_required);
+    ProcessScrollBar(rc, main_required, ClampCoordinate(cross_required));
   }
 }
 

@@ -85,6 +85,8 @@ void CControlUI::SetForeImage(std::string_view image) {
 }
 
 void CControlUI::SetPos(RECT rc, bool needInvalidate) {
+  rc = RECT{ClampCoordinate(rc.left), ClampCoordinate(rc.top), ClampCoordinate(rc.right),
+            ClampCoordinate(rc.bottom)};
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   RECT old = rc_item_;
@@ -338,17 +340,17 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
   } else if (name == "padding") {
     SetPadding(ParseRect(value));
   } else if (name == "width") {
-    SetFixedWidth(platform::ParseIntLikeAtoi(value));
+    SetFixedWidth(ParseMeasure(value));
   } else if (name == "height") {
-    SetFixedHeight(platform::ParseIntLikeAtoi(value));
+    SetFixedHeight(ParseMeasure(value));
   } else if (name == "minwidth") {
-    SetMinWidth(platform::ParseIntLikeAtoi(value));
+    SetMinWidth(ParseMeasure(value));
   } else if (name == "minheight") {
-    SetMinHeight(platform::ParseIntLikeAtoi(value));
+    SetMinHeight(ParseMeasure(value));
   } else if (name == "maxwidth") {
-    SetMaxWidth(platform::ParseIntLikeAtoi(value));
+    SetMaxWidth(ParseMeasure(value));
   } else if (name == "maxheight") {
-    SetMaxHeight(platform::ParseIntLikeAtoi(value));
+    SetMaxHeight(ParseMeasure(value));
   } else if (name == "bkcolor" || name == "bkcolor1") {
     SetBkColor(ParseColor(value));
   } else if (name == "bkcolor2") {
@@ -358,7 +360,7 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
   } else if (name == "focusbordercolor") {
     SetFocusBorderColor(ParseColor(value));
   } else if (name == "bordersize") {
-    SetBorderSize(platform::ParseIntLikeAtoi(value));
+    SetBorderSize(ParseMeasure(value));
   } else if (name == "borderround") {
     border_round_ = ParseSize(value);
   } else if (name == "bkimage") {

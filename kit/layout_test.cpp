@@ -65,11 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "<HorizontalLayout><Control name='a' maxwidth='30'/><Control name='b'/>"
                    "<Control name='c' minwidth='120'/></HorizontalLayout>",
                    {{"a", "0,0,30,100"}, {"b", "30,0,80,100"}, {"c", "80,0,200,100"}}},
-        LayoutCase{"nested containers",
-                   "<VerticalLayout><HorizontalLayout height='40'><Control name='l' width='60'/>"
-                   "<VerticalLayout><Control name='r1'/><Control name='r2' height='10'/></VerticalLayout>"
-                   "</HorizontalLayout><Control name='bottom'/></VerticalLayout>",
-                   {{"l", "0,0,60,40"}, {"r1", "60,0,200,30"}, {"r2", "60,30,200,40"}, {"bottom", "0,40,200,100"}}},
+        LayoutCase{
+            "nested containers",
+            "<VerticalLayout><HorizontalLayout height='40'><Control name='l' width='60'/>"
+            "<VerticalLayout><Control name='r1'/><Control name='r2' height='10'/></VerticalLayout>"
+            "</HorizontalLayout><Control name='bottom'/></VerticalLayout>",
+            {{"l", "0,0,60,40"}, {"r1", "60,0,200,30"}, {"r2", "60,30,200,40"}, {"bottom", "0,40,200,100"}}},
+        LayoutCase{
+            "measures beyond the limit are held at it",
+            "<VerticalLayout><Control name='a' height='2147483647' maxheight='2147483647'/>"
+            "<Control name='b' height='99999999' maxheight='99999999'/>"
+            "<Control name='c' height='10' padding='-2147483648,0,0,0'/></VerticalLayout>",
+            {{"a", "0,0,200,65536"}, {"b", "0,65536,200,131072"}, {"c", "-65536,131072,-55537,131082"}}},
         LayoutCase{"tab layout shows only the selected page",
                    "<TabLayout name='t' selectedid='1'><Control name='p0'/><Control name='p1'/></TabLayout>",
                    {{"p1", "0,0,200,100"}}}),
@@ -113,6 +120,29 @@ TEST(Layout, ScrollingContainerOffsetsItsChildren) {
   EXPECT_EQ(manager.FindControl("c2")->GetPos().right, 84);
   v->SetScrollPos(SIZE{0, 1000});
   EXPECT_EQ(v->GetScrollPos().cy, 200);
+}
+
+// Children whose sizes add up far beyond int: each is placed after the one
+// before it until the positions reach the limit, where the rest are held.
+TEST(Layout, ChildrenAddingUpBeyondIntAreHeldAtTheLimitInOrder) {
+  CPaintManagerUI manager;
+  CDialogBuilder builder;
+  std::string xml = "<VerticalLayout name='v'>";
+  const int children = 40000;  // 40000 * 65536 > INT_MAX
+  for (int i = 0; i < children; ++i) xml += "<Control height='65536'/>";
+  xml += "</VerticalLayout>";
+  manager.AttachDialog(builder.Create(xml, nullptr, &manager));
+  manager.SetClientSize(100, 100);
+  manager.UpdateLayout();
+  auto* v = static_cast<CContainerUI*>(manager.FindControl("v"));
+  ASSERT_EQ(v->GetCount(), children);
+  int top = -1;
+  for (int i = 0; i < children; ++i) {
+    const RECT pos = v->GetItemAt(i)->GetPos();
+    ASSERT_GE(pos.top, top) << "child " << i;
+    top = pos.top;
+  }
+  EXPECT_EQ(top, kMaxCoordinate);
 }
 
 }  // namespace

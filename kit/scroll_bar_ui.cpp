@@ -185,16 +185,16 @@ void CScrollBarUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "hor") {
     SetHorizontal(ParseBool(value));
   } else if (name == "linesize") {
-    SetLineSize(platform::ParseIntLikeAtoi(value));
+    SetLineSize(ParseMeasure(value));
   } else if (name == "range") {
-    SetScrollRange(platform::ParseIntLikeAtoi(value));
+    SetScrollRange(ParseMeasure(value));
   } else if (name == "value") {
-    SetScrollPos(platform::ParseIntLikeAtoi(value));
+    SetScrollPos(ParseMeasure(value));
   } else if (name == "showbutton1" || name == "showbutton2" || name == "showbuttons") {
     show_buttons_ = ParseBool(value);
     LayoutParts();
   } else if (name == "buttonsize") {
-    button_size_ = std::max(0, platform::ParseIntLikeAtoi(value));
+    button_size_ = std::max(0, ParseMeasure(value));
     LayoutParts();
   } else if (name == "button1normalimage") {
     button1_image_ = value;

@@ -69,7 +69,7 @@ CTreeNodeUI* CTreeViewUI::GetRootNode(int index) const {
 
 void CTreeViewUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "indent") {
-    indent_ = platform::ParseIntLikeAtoi(value);
+    indent_ = ParseMeasure(value);
   } else {
     CListUI::SetAttribute(name, value);
   }

@@ -36,10 +36,10 @@ RECT OffsetRect(RECT rc, int dx, int dy) {
 
 namespace {
 
-// Reads up to `count` comma-separated integers.
+// Reads up to `count` comma-separated measures.
 void ParseNumbers(std::string_view text, int* values, int count) {
   for (int i = 0; i < count; ++i) {
-    values[i] = platform::ParseIntLikeAtoi(text);
+    values[i] = ParseMeasure(text);
     size_t comma = text.find(',');
     if (comma == std::string_view::npos) {
       for (int j = i + 1; j < count; ++j) values[j] = 0;
@@ -50,6 +50,10 @@ void ParseNumbers(std::string_view text, int* values, int count) {
 }
 
 }  // namespace
+
+int ParseMeasure(std::string_view text) {
+  return std::clamp(platform::ParseIntLikeAtoi(text), -kMaxMeasure, kMaxMeasure);
+}
 
 RECT ParseRect(std::string_view text) {
   int v[4];

@@ -4,6 +4,7 @@
 // records handed to controls and notification records handed to the
 // program. Nothing here owns anything.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,9 +58,23 @@ bool IntersectRect(RECT* out, const RECT& a, const RECT& b);
 RECT UnionRect(const RECT& a, const RECT& b);
 RECT OffsetRect(RECT rc, int dx, int dy);
 
-// Reads "l,t,r,b" (missing numbers are 0).
+// The farthest a control is placed from the window's origin: a position a
+// layout computes beyond it is held at it, so that a rectangle's size, and
+// a measure added to a position, stay within int.
+inline constexpr int kMaxCoordinate = 1 << 28;
+inline int ClampCoordinate(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, -kMaxCoordinate, kMaxCoordinate));
+}
+
+// The largest pixel measure a layout may give (a size, position, padding,
+// inset or corner): far beyond any screen, and small enough that the layouts'
+// sums of many measures stay within int.
+inline constexpr int kMaxMeasure = 1 << 16;
+// Reads a pixel measure as atoi reads it, held within -kMaxMeasure..kMaxMeasure.
+int ParseMeasure(std::string_view text);
+// Reads "l,t,r,b" (missing numbers are 0), each a measure.
 RECT ParseRect(std::string_view text);
-// Reads "cx,cy".
+// Reads "cx,cy", each a measure.
 SIZE ParseSize(std::string_view text);
 // Reads "#AARRGGBB" or "0xAARRGGBB"; six digits "#RRGGBB" are opaque. A colour
 // whose alpha is 0 is never drawn.
