@@ -83,7 +83,9 @@ endfunction()
 # (-fPIC), programs (-fPIE), and test programs. Called once, after every
 # module has been added, so that every target gets it, later ones included.
 # A target with a visibility preset or with C sources keeps to its own
-# headers: the shared ones carry default visibility and are C++ only.
+# headers: the shared ones carry default visibility and are C++ only. So
+# does a target that turns precompiled headers off (the fuzzers: their
+# harness is compiled with flags the shared headers were not made with).
 set(SUITE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/suite_precompiled.h)
 function(suite_precompile_headers)
   set(host_source ${CMAKE_BINARY_DIR}/precompiled/host.cpp)
@@ -116,12 +118,13 @@ function(suite_precompile_headers)
       get_target_property(type ${target} TYPE)
       get_target_property(sources ${target} SOURCES)
       get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      get_target_property(no_precompiled ${target} DISABLE_PRECOMPILE_HEADERS)
       set(c_sources ${sources})
       list(FILTER c_sources INCLUDE REGEX "\\.c$")
       list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
       # The hosts hold C++ headers only, which a target with C sources
       # cannot reuse.
-      if(NOT sources OR c_sources OR visibility)
+      if(NOT sources OR c_sources OR visibility OR no_precompiled)
         continue()
       endif()
       get_target_property(libraries ${target} LINK_LIBRARIES)

@@ -1,7 +1,8 @@
-// The layout builder and the control tree under synthetic input. The input
-// is a layout, a zero byte, then events of five bytes each (kind, x, y,
-// key, wheel direction) handed to the built window, which is laid out and
-// painted off screen after each.
+// The layout builder and the control tree under synthetic input, with the
+// program's real skin folder (its images, their nine-part drawing, the
+// layouts it includes). The input is a layout, a zero byte, then events of
+// five bytes each (kind, x, y, key, wheel direction) handed to the built
+// window, which is laid out and painted off screen after each.
 #include <cairo.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr size_t kMostEvents = 64;
 
 DuiLib::InputEvent EventFrom(const uint8_t* bytes) {
   DuiLib::InputEvent event;
-  event.kind = static_cast<DuiLib::InputKind>(bytes[0] % (static_cast<int>(DuiLib::InputKind::ContextMenu) + 1));
+  event.kind =
+      static_cast<DuiLib::InputKind>(bytes[0] % (static_cast<int>(DuiLib::InputKind::ContextMenu) + 1));
   event.point = DuiLib::POINT{bytes[1] % kWindowSize, bytes[2] % kWindowSize};
   event.keyCode = bytes[3];
   event.character = bytes[3];
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t end = input.find('\0');
   std::string_view layout = input.substr(0, end);
   if (layout.empty() || layout.front() != '<') return 0;  // only inline layouts, never a file name
+  static const bool skin_folder_set = [] {
+    DuiLib::CPaintManagerUI::SetResourcePath(SKIN_FOLDER);
+    return true;
+  }();
+  (void)skin_folder_set;
   DuiLib::CPaintManagerUI manager;
   DuiLib::CDialogBuilder builder;
   DuiLib::CControlUI* root = builder.Create(layout, nullptr, &manager);

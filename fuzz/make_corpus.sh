@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the fuzz targets' seed corpus in fuzz/corpus/: small valid inputs of
 # each reader, from the project's own samples and from Debian's tools
-# (protoc, cjpeg, python3). Run again after changing it; the files are kept
-# in the repository so that the replay needs none of these tools.
+# (protoc, cjpeg, rsvg-convert, python3, and Chromium for the network
+# events it sends). Run again after changing it; the files are kept in the
+# repository so that the replay needs none of these tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
-mkdir -p "$out"/{result_file,script_file,ini_file,update_list,bmp_reader,jpeg_recompress,image_decode,jsmin,layout}
+mkdir -p "$out"/{result_file,script_file,script_macro,ini_file,update_list,bmp_reader,jpeg_recompress,image_decode}
+mkdir -p "$out"/{jsmin,layout,network_events,skin_archive,history}
 
 # Result files: a collection with one titled item holding one page.
 protoc --encode=Kestrin.pbFerroluxResultDataCollection -Ischema schema/pbHttpResultNode.proto \
@@ -92,3 +94,48 @@ TEXT
 layout='<Window size="200,200"><Font name="x" size="12" default="true"/><VerticalLayout><Label text="标签"/><List name="list" height="80"><ListLabelElement text="a"/><ListLabelElement text="b"/></List><HorizontalLayout><Button text="OK" width="50"/><Edit width="80"/><Option group="g" text="1"/><Option group="g" text="2"/></HorizontalLayout></VerticalLayout></Window>'
 printf '%s\0\x02\x0a\x0a\x00\x00\x03\x0a\x0a\x00\x00\x07\x14\x3c\x00\x01\x08\x40\x80\x41\x00' "$layout" \
   > "$out/layout/controls.bin"
+cp skin/layouts/*.xml "$out/layout/"
+
+# Network events: what Chromium sends while it loads a small local site.
+python3 fuzz/record_network_events.py "$out/network_events"
+
+# The skin archive: a few of the skin's own files, packed and stored.
+rsvg-convert -o "$out/skin_archive/multi_scripts.png" skin/images/multi_scripts.svg
+python3 - "$out/skin_archive" <<'PY'
+import os, sys, zipfile
+out = sys.argv[1]
+picture = os.path.join(out, 'multi_scripts.png')
+with zipfile.ZipFile(os.path.join(out, 'small_skin.zip'), 'w') as archive:
+    archive.write('skin/layouts/Shadow.xml', 'Shadow.xml', zipfile.ZIP_DEFLATED)
+    archive.write('skin/layouts/TabControl.xml', 'TabControl.xml', zipfile.ZIP_STORED)
+    archive.write(picture, 'multi_scripts.png', zipfile.ZIP_STORED)
+os.remove(picture)
+PY
+
+# history.ini as the history pane writes it, and as a hand may have edited it.
+cat > "$out/history/history.ini" <<'TEXT'
+[RESOURCE0]
+Type=0
+Url=http://www.kestrin.com.cn/ferrolux/
+Title=衡岚
+Count=3
+ImagePath=/home/user/Documents/Kestrin/Ferrolux3.0/{6F9619FF-8B86-d011-B42D-00C04FC964FF}.png
+FavIcon=/home/user/Documents/Kestrin/Ferrolux3.0/www.kestrin.com.cn.png
+[RESOURCE1]
+Type=0
+Url=https://example.org:8443/a?b=c#d
+Title="  padded title  "
+Count=1
+ImagePath=
+FavIcon=
+TEXT
+printf '[resource2]\r\ntype = 1\r\nurl=/etc/hostname\r\ntitle=hostname\r\ncount=2147483648\r\n[RESOURCE3]\nTitle=no address\n' \
+  > "$out/history/hand_edited.ini"
+
+# Script macros: eight bytes for the random numbers and the tick counter,
+# then a value as a script types it.
+for text in '$DATE(yyyy-mm-dd hh:mi:ss)' '$DATE(MONTH DAY yy,-400)$STRING(\$, \w)' \
+  '$RANDOM(100,-5)$SELECT(a,b,c)' '$RANDOM$SELECT()$STRING(x)' 'plain value'; do
+  name=$(printf '%s' "$text" | md5sum | cut -c1-8)
+  { printf '\x07\x00\x00\x00\x00\x00\x00\x80'; printf '%s' "$text"; } > "$out/script_macro/$name.txt"
+done
