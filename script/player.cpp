@@ -77,6 +77,7 @@ Player::Outcome Player::PlayAction() {
   // ends it at once.
   if (type == ScriptVocabulary::kPageLoad) {
     if (!TakeRememberedDocument(*current_action_)) return WaitFor(current_action_->GetActionTimeout());
+    TellWaitEnd(WaitEnd::kDocumentLoaded);
     browser_->SetPendingPageLoadAction(nullptr);
     manager_->SetReplayActionResult(true);
     return Outcome::kNextAction;
@@ -124,9 +125,14 @@ void Player::KillWaitTimer() {
   timer_id_ = 0;
 }
 
+void Player::TellWaitEnd(WaitEnd how) const {
+  if (wait_end_listener_ && current_action_ != nullptr) wait_end_listener_(*current_action_, how);
+}
+
 void Player::OnTimer(unsigned /*id*/) {
   if (!running_) return;
   KillWaitTimer();
+  TellWaitEnd(WaitEnd::kTimeElapsed);
   if (PlayQueuedAction() == Outcome::kNextAction) PlayNextAction();
 }
 
@@ -146,6 +152,7 @@ void Player::OnReplayDocumentLoaded(int tab, const FramePath& frame_path) {
     return;
   }
   KillWaitTimer();
+  TellWaitEnd(WaitEnd::kDocumentLoaded);
   manager_->SetReplayActionResult(true);
   PlayNextAction();
 }

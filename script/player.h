@@ -31,6 +31,7 @@
 // Window thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,12 @@ enum ReplayEndCode : int {
   kReplayPlayedToEnd = 0,  // no playable action left
   kReplayStopped = 1,      // the user stopped
   kReplayFailed = 2,       // an action failed
+};
+
+// What ended a wait of the replay.
+enum class WaitEnd {
+  kTimeElapsed,     // its timer: an action's wait, a key's, or a "PageLoad" action's time-out
+  kDocumentLoaded,  // the document a "PageLoad" action waits for completed, or had completed before
 };
 
 class IPlayerCallback {
@@ -62,6 +69,11 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
   ~Player() override;
 
   void SetPlayerCallback(IPlayerCallback* callback) { callback_ = callback; }
+  // Told, when a wait ends and before the replay goes on, which action
+  // waited (a "KeyEvent" action for each of its keys) and what ended the
+  // wait. It must neither stop nor delete the Player.
+  using WaitEndListener = std::function<void(const CAction& action, WaitEnd how)>;
+  void SetWaitEndListener(WaitEndListener listener) { wait_end_listener_ = std::move(listener); }
   // False, changing nothing, while running or without browser or manager.
   // Otherwise plays the first action (and any that follow without a wait)
   // and returns true; the replay may have ended already.
@@ -98,6 +110,7 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
   Outcome PlayQueuedAction();
   Outcome WaitFor(int milliseconds);
   void KillWaitTimer();
+  void TellWaitEnd(WaitEnd how) const;
   void ReleaseTabBrowser();
   void EndReplay(int code);
   void RememberDocument(int tab, const FramePath& frame_path);
@@ -113,6 +126,7 @@ class Player : public capture::IBrowserCallback, public capture::IReplayPlayer, 
 
   IBrowserCallback* previous_listener_ = nullptr;
   IPlayerCallback* callback_ = nullptr;
+  WaitEndListener wait_end_listener_;
   capture::IReplayTabBrowser* browser_ = nullptr;
   CScriptManager* manager_ = nullptr;
   ScriptStep* current_step_ = nullptr;

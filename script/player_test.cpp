@@ -134,6 +134,7 @@ class Owner : public IPlayerCallback, public capture::IBrowserCallback {
   void Start(FakeTabBrowser* browser, CScriptManager* manager) {
     player = std::make_unique<Player>(clock_);
     player->SetPlayerCallback(this);
+    player->SetWaitEndListener(on_wait_end);
     log_->Add("start");
     EXPECT_TRUE(player->StartReplay(browser, manager));
   }
@@ -160,6 +161,7 @@ class Owner : public IPlayerCallback, public capture::IBrowserCallback {
   void OnBrowserTabRemoved(int tab) override { calls.push_back("removed " + std::to_string(tab)); }
 
   std::unique_ptr<Player> player;
+  Player::WaitEndListener on_wait_end;
   std::vector<std::string> calls;
   bool veto_new_tabs = false;
   bool cancel_navigations = true;
@@ -241,6 +243,28 @@ class PlayerTest : public ::testing::Test {
   void LoadScript(const std::vector<Act>& acts) {
     testing_support::WriteFileBytes(path, ScriptText(acts));
     ASSERT_TRUE(manager.LoadScriptFile(path));
+  }
+  // Replays the script from a fresh clock, log and tab browser, with the
+  // events in their order.
+  void Replay(const std::vector<Act>& script, const std::vector<Event>& events) {
+    clock = VirtualClock();
+    log.lines.clear();
+    browser = FakeTabBrowser(&log);
+    browser.fail_key = 99;
+    browser.stop_from_inside = [this] { owner.Stop(); };
+    browser.SetBrowserListener(&owner);
+    owner.cancel_navigations = false;
+    LoadScript(script);
+    owner.Start(&browser, &manager);
+    for (const Event& event : events) {
+      if (event.kind == Event::kAdvance) clock.Advance(event.ms);
+      if (event.kind == Event::kLoad) browser.CompleteDocument(event.tab, event.frame);
+      bool cancel = false;
+      if (event.kind == Event::kNavigation) browser.listener_->OnBeforeNavigate(event.tab, "http://x/", &cancel);
+      if (event.kind == Event::kTabRemoved) browser.listener_->OnBrowserTabRemoved(event.tab);
+      if (event.kind == Event::kStop) owner.Stop();
+      if (event.kind == Event::kRestart) owner.Start(&browser, &manager);
+    }
   }
   std::string Statuses() const {
     std::string out;
@@ -411,24 +435,7 @@ TEST_F(PlayerTest, ReplaysActionByActionAndReportsTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    clock = VirtualClock();
-    log.lines.clear();
-    browser = FakeTabBrowser(&log);
-    browser.fail_key = 99;
-    browser.stop_from_inside = [this] { owner.Stop(); };
-    browser.SetBrowserListener(&owner);
-    owner.cancel_navigations = false;
-    LoadScript(c.script);
-    owner.Start(&browser, &manager);
-    for (const Event& event : c.events) {
-      if (event.kind == Event::kAdvance) clock.Advance(event.ms);
-      if (event.kind == Event::kLoad) browser.CompleteDocument(event.tab, event.frame);
-      bool cancel = false;
-      if (event.kind == Event::kNavigation) browser.listener_->OnBeforeNavigate(event.tab, "http://x/", &cancel);
-      if (event.kind == Event::kTabRemoved) browser.listener_->OnBrowserTabRemoved(event.tab);
-      if (event.kind == Event::kStop) owner.Stop();
-      if (event.kind == Event::kRestart) owner.Start(&browser, &manager);
-    }
+    Replay(c.script, c.events);
     EXPECT_EQ(log.Joined(), c.log);
     EXPECT_EQ(Statuses(), c.statuses);
     EXPECT_EQ(owner.player, nullptr) << "the replay did not end";
@@ -437,6 +444,42 @@ TEST_F(PlayerTest, ReplaysActionByActionAndReportsTheEnd) {
     EXPECT_EQ(browser.pending_, nullptr);
     EXPECT_FALSE(clock.HasLiveTimer());
   }
+}
+
+// The owner can tell what ended each wait: its time, or the document it
+// waited for.
+TEST_F(PlayerTest, EachWaitTellsWhetherItsTimeOrItsDocumentEndedIt) {
+  struct Case {
+    const char* name;
+    std::vector<Act> script;
+    std::vector<Event> events;
+    const char* waits;
+  };
+  const Case cases[] = {
+      {"an action's wait", {Do("Click", 1000), Do("Click", 0)}, {After(2000)}, "1000 Click time"},
+      {"each key's wait", {Keys({65, 66}, 1000)}, {After(3000)}, "500 KeyEvent time; 1500 KeyEvent time"},
+      {"the awaited page",
+       {Do("Navigate", 0), PageLoad(0, "T(FRAME[0])", 5000)},
+       {After(300), Completes(0, "T(FRAME[0])")},
+       "300 PageLoad document"},
+      {"a page that completed during the wait before",
+       {Do("Navigate", 1000), PageLoad(0, "T(FRAME[0])", 5000)},
+       {After(500), Completes(0, "T(FRAME[0])"), After(2000)},
+       "1000 Navigate time; 1000 PageLoad document"},
+      {"a page that never completes", {PageLoad(0, "T(FRAME[0])", 5000)}, {After(6000)}, "5000 PageLoad time"},
+  };
+  EventLog waits(clock);
+  owner.on_wait_end = [&](const CAction& action, WaitEnd how) {
+    waits.Add(action.GetActionType() + (how == WaitEnd::kTimeElapsed ? " time" : " document"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waits.lines.clear();
+    Replay(c.script, c.events);
+    EXPECT_EQ(waits.Joined(), c.waits);
+    EXPECT_EQ(owner.player, nullptr) << "the replay did not end";
+  }
+  owner.on_wait_end = nullptr;
 }
 
 TEST_F(PlayerTest, PassesEveryBrowserCallOnToTheListenerItReplaced) {

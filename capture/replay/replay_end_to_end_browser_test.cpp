@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <string>
 
 #include "capture/replay/replay_test_support.h"
 #include "platform/folders.h"
@@ -16,7 +16,6 @@ namespace capture {
 namespace {
 
 using replay_testing::RunMainLoopUntil;
-using std::chrono::steady_clock;
 
 constexpr int kPageLoadTimeout = 60000;
 
@@ -93,6 +92,8 @@ class ReplayOwner : public script_manager::IPlayerCallback {
   }
   script_manager::Player* player() const { return player_.get(); }
   int end_code = -1;
+  // Each wait of the replay as "<action type> <what ended it>", in order.
+  std::string waits;
 
  private:
   std::unique_ptr<script_manager::Player> player_;
@@ -102,18 +103,22 @@ class ReplayOwner : public script_manager::IPlayerCallback {
 class ReplayEndToEndTest : public replay_testing::ReplayPageTest {
  protected:
   // Loads the script text and replays it to its end, with the main window's
-  // part played by owner; the time the replay took, or nothing when it did
-  // not end within limit.
-  std::optional<std::chrono::milliseconds> Replay(const std::string& text, script_manager::CScriptManager& manager,
-                                                  ReplayOwner& owner, std::chrono::milliseconds limit) {
+  // part played by owner, which writes down what ended each wait; false
+  // when it did not end within limit (longer than its waits' time-outs, so
+  // that a wait ended by its time-out shows as such).
+  bool Replay(const std::string& text, script_manager::CScriptManager& manager, ReplayOwner& owner,
+              std::chrono::milliseconds limit) {
     const std::filesystem::path script = platform::PrivateTempFolder() / "replayed.ksx";
     std::ofstream(script) << text;
-    if (!manager.LoadScriptFile(script)) return std::nullopt;
+    if (!manager.LoadScriptFile(script)) return false;
     owner.player()->SetPlayerCallback(&owner);
-    const auto started = steady_clock::now();
-    if (!owner.player()->StartReplay(tabs_, &manager)) return std::nullopt;
-    if (!RunMainLoopUntil([&] { return owner.end_code != -1; }, limit)) return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started);
+    owner.player()->SetWaitEndListener([&owner](const script_manager::CAction& action, script_manager::WaitEnd how) {
+      if (!owner.waits.empty()) owner.waits += "; ";
+      owner.waits += action.GetActionType();
+      owner.waits += how == script_manager::WaitEnd::kDocumentLoaded ? " document" : " time";
+    });
+    if (!owner.player()->StartReplay(tabs_, &manager)) return false;
+    return RunMainLoopUntil([&] { return owner.end_code != -1; }, limit);
   }
 };
 
@@ -127,16 +132,14 @@ TEST_F(ReplayEndToEndTest, AFormInAFrameIsFilledAndSubmittedWithoutWaitingForTim
 
   script_manager::CScriptManager manager;
   ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
-  const auto elapsed =
-      Replay(FormScript(Url("/start")), manager, owner, std::chrono::milliseconds(3 * kPageLoadTimeout));
-  ASSERT_TRUE(elapsed);
+  ASSERT_TRUE(Replay(FormScript(Url("/start")), manager, owner, std::chrono::milliseconds(3 * kPageLoadTimeout)));
 
   EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
   const auto submitted = server_.LastRequest("/submit");
   ASSERT_TRUE(submitted);
   EXPECT_EQ(submitted->Param("user"), "guest & friend");
   // Both waits ended with their documents, not with a time-out.
-  EXPECT_LT(elapsed->count(), kPageLoadTimeout / 2);
+  EXPECT_EQ(owner.waits, "PageLoad document; PageLoad document");
   EXPECT_EQ(owner.player(), nullptr);
   EXPECT_EQ(tabs_->GetTabCount(), 0);
   EXPECT_EQ(tabs_->GetPendingPageLoadAction(), nullptr);
@@ -152,13 +155,11 @@ TEST_F(ReplayEndToEndTest, DocumentsLoadedDuringTheNavigationsWaitEndTheWaitsTha
   server_.Start();
   script_manager::CScriptManager manager;
   ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
-  const auto elapsed = Replay(WaitingScript(Url("/fast"), kNavigateWait, kTimeout), manager, owner,
-                              std::chrono::milliseconds(3 * kTimeout));
-  ASSERT_TRUE(elapsed);
+  ASSERT_TRUE(Replay(WaitingScript(Url("/fast"), kNavigateWait, kTimeout), manager, owner,
+                     std::chrono::milliseconds(3 * kTimeout)));
 
   EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
-  EXPECT_GE(elapsed->count(), kNavigateWait);
-  EXPECT_LT(elapsed->count(), kNavigateWait + kTimeout / 2);
+  EXPECT_EQ(owner.waits, "Navigate time; PageLoad document; PageLoad document");
   const script_manager::ScriptStep* step = manager.GetScriptDocument()->GetStepAt(0);
   for (int i = 0; i < step->GetActionCount(); ++i)
     EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
@@ -188,12 +189,13 @@ TEST_F(ReplayEndToEndTest, AWaitAfterASubmitEndsWithTheAnswerNotWithTheFormsPage
     SCOPED_TRACE(c.start);
     script_manager::CScriptManager manager;
     ReplayOwner owner(std::make_unique<script_manager::Player>(), tabs_);
-    const auto elapsed = Replay(SubmitScript(Url(c.start), c.click_frame, c.wait_frame, kTimeout), manager, owner,
-                                std::chrono::milliseconds(3 * kTimeout));
-    ASSERT_TRUE(elapsed);
+    ASSERT_TRUE(Replay(SubmitScript(Url(c.start), c.click_frame, c.wait_frame, kTimeout), manager, owner,
+                       std::chrono::milliseconds(3 * kTimeout)));
 
+    // Each wait ended with a document, and the one after the submit with the
+    // answer's: the value typed next found the answer's field.
     EXPECT_EQ(owner.end_code, script_manager::kReplayPlayedToEnd);
-    EXPECT_LT(elapsed->count(), kTimeout / 2);
+    EXPECT_EQ(owner.waits, "PageLoad document; PageLoad document");
     const script_manager::ScriptStep* step = manager.GetScriptDocument()->GetStepAt(0);
     for (int i = 0; i < step->GetActionCount(); ++i)
       EXPECT_EQ(step->GetActionAt(i)->GetActionStatus(), script_manager::kActionSucceeded) << i;
