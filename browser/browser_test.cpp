@@ -175,9 +175,8 @@ TEST_F(BrowserTest, ACallOnTheMainLoopsThreadNeverWaitsForAPageWaitingForThatThr
     SCOPED_TRACE(c.name);
     Load("/start");
     c.make_page_wait();
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) tab_->GetDocument(20s);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    // Each call gave up because the page waits for this thread, not at its time-out.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tab_->GetDocument(20s).error, "the page waits for an answer of this thread");
     EXPECT_TRUE(RunMainLoopUntil(c.went_on));
   }
 }
@@ -373,12 +372,12 @@ TEST(BrowserLifeTest, KillingChromiumEndsWaitingCallsAndReportsTheTabGone) {
   auto waiting = std::async(std::launch::async, [&] {
     return tab->CallFunction("", "function() { return new Promise(() => {}); }", {}, std::nullopt, kPatience);
   });
-  auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(browser->process_id(), SIGKILL), 0);
   Reply reply = waiting.get();
+  // The call ended with the browser, not at its time-out.
   EXPECT_FALSE(reply.ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience);
   EXPECT_FALSE(browser->IsRunning());
+  EXPECT_EQ(reply.error, browser->CloseReason());
   EXPECT_TRUE(RunMainLoopUntil([&] { return !listener.gone.empty(); }));
   EXPECT_FALSE(tab->Stop().ok());
   EXPECT_FALSE(tab->Navigate(server.Url("/loading")));
@@ -398,10 +397,10 @@ TEST(BrowserLifeTest, ABrowserThatNeverAnswersFailsTheLaunchWithinItsTimeOut) {
   settings.chromium.executable = silent;
   settings.start_timeout = 2s;
   std::string error;
-  auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(Browser::Launch(settings, &error), nullptr);
+  // The launch gave up at its own time-out.
   EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience);
+  EXPECT_NE(error.find("within the time-out"), std::string::npos) << error;
 }
 
 }  // namespace

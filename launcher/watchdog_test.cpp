@@ -135,9 +135,10 @@ TEST_F(WatchdogTest, StoppingIsBoundedAndAnInstallIsLetFinishWithTheClientLeftAl
     Watchdog watchdog(settings_, folder_, "Wakestone", times, [hung](const UpdateContext& c) { (*hung)(c); });
     watchdog.RestartUpdateThread();
     hung->WaitStarted();
-    auto before = std::chrono::steady_clock::now();
     watchdog.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    // Stop gave up on the run: it returned while the run still held on.
+    std::lock_guard<std::mutex> hold(hung->lock);
+    EXPECT_FALSE(hung->finished);
   }
   hung->Release();
 

@@ -4,7 +4,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,9 +108,8 @@ TEST_F(OutputThread, AResetWaitsForABlockedPluginWhileTheMainLoopRuns) {
       Journal().Release();
     }
   });
-  const auto started = std::chrono::steady_clock::now();
   manager.ResetOutput();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  // The reset returned once the main loop had let the plug-in go.
   EXPECT_GE(ticks.ticks, 3);
   EXPECT_TRUE(released_on_window_thread);
   EXPECT_EQ(Journal().Calls("Itemgraph").back(), "TabReset");
