@@ -77,6 +77,17 @@ std::vector<std::filesystem::path> StagedFiles(const std::filesystem::path& fold
   return files;
 }
 
+// Bytes of the regular files directly in folder.
+int64_t FolderBytes(const std::filesystem::path& folder) {
+  int64_t bytes = 0;
+  for (const std::filesystem::path& file : StagedFiles(folder)) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error) bytes += static_cast<int64_t>(size);
+  }
+  return bytes;
+}
+
 bool SameDigest(std::string_view digest, std::string_view listed) {
   return !digest.empty() && digest.size() == listed.size() &&
          std::equal(digest.begin(), digest.end(), listed.begin(), [](char a, char b) {
@@ -284,9 +295,11 @@ int UpdateRun::Download() {
   if (count == -1) return -1;
   changed_count_ = count;
   if (count == 0) return 0;
+  ClearUnwantedStagedFiles();
+  room_ = context_.most_staged_bytes - FolderBytes(staging_folder_);
   for (const UpdateEntry& entry : changed_) {
     if (SameDigest(StagedMd5(StagedPath(entry)), entry.file_md5)) continue;
-    if (DownloadListedFile(context_, entry.download_url, StagedPath(entry), kMostFileBytes) != 0) {
+    if (StageListedFile(entry) != 0) {
       changed_.clear();
       return -1;
     }
@@ -294,6 +307,41 @@ int UpdateRun::Download() {
   CleanStaging();
   changed_.clear();
   return 0;
+}
+
+int UpdateRun::StageListedFile(const UpdateEntry& entry) {
+  if (room_ <= 0) return -1;
+  const std::filesystem::path staged = StagedPath(entry);
+  if (DownloadListedFile(context_, entry.download_url, staged, std::min(kMostFileBytes, room_)) != 0)
+    return -1;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(staged, error);
+  room_ -= error ? room_ : static_cast<int64_t>(size);
+  if (!SameDigest(StagedMd5(staged), entry.file_md5)) {
+    std::filesystem::remove(staged, error);
+    RemoveListedBlock(entry.name);
+  }
+  return 0;
+}
+
+void UpdateRun::ClearUnwantedStagedFiles() {
+  for (const std::filesystem::path& file : StagedFiles(staging_folder_)) {
+    const std::string name = file.filename().string();
+    if (name == kUpdateListName) continue;
+    auto entry = std::find_if(changed_.begin(), changed_.end(),
+                              [&](const UpdateEntry& changed) { return changed.name == name; });
+    std::error_code ignored;
+    if (entry == changed_.end() || !SameDigest(StagedMd5(file), entry->file_md5)) {
+      std::filesystem::remove(file, ignored);
+    }
+  }
+}
+
+void UpdateRun::ClearPartialDownloads() {
+  for (const std::filesystem::path& file : StagedFiles(staging_folder_)) {
+    std::error_code ignored;
+    if (IsPartialDownload(file)) std::filesystem::remove(file, ignored);
+  }
 }
 
 void UpdateRun::RemoveListedBlock(std::string_view name) {
@@ -383,6 +431,7 @@ void UpdateRun::RunOnceEntries() {
 void UpdateThreadProc(const UpdateContext& context) {
   UpdateRun run(context);
   if (PassesThroughLink(context.program_folder, run.staging_folder())) return;
+  run.ClearPartialDownloads();
   if (run.Check(false) <= 0 || context.stop.stop_requested()) return;
   if (run.Download() == -1 || context.stop.stop_requested()) return;
   // The client's programs are ended only for an install that can go ahead.

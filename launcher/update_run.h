@@ -7,7 +7,10 @@
 //
 // A staged file is installed or run only after its digest was checked, and
 // only entries whose name and folder stay inside the program folder are
-// used at all.
+// used at all. A download whose digest is wrong is deleted at once; the
+// staging folder never holds more than most_staged_bytes, which is also all
+// one run may download into it; a run begins by clearing the unfinished
+// downloads a killed run left.
 //
 // Threads: a run lives on its own update thread (UpdateThreadProc) and is
 // that thread's alone. The watchdog asks a run to stop through the stop
@@ -30,6 +33,15 @@ namespace launcher {
 inline constexpr char kUpdateListName[] = "UpdateXml.xml";
 inline constexpr char kClientImageName[] = "Gantrix";
 
+// The update list is small; a larger answer is not an update list.
+inline constexpr int64_t kMostListBytes = 1 << 20;
+// A listed file may be at most this large. Its listed size is kept but never
+// compared: the digest decides whether the download is the listed file.
+inline constexpr int64_t kMostFileBytes = int64_t{1} << 30;
+// What the staging folder may hold, the list included, and so all that one
+// run may download into it.
+inline constexpr int64_t kMostStagedBytes = int64_t{2} << 30;
+
 struct UpdateContext {
   std::filesystem::path program_folder;
   std::string launcher_image_name = "Wakestone";  // never ended by an update
@@ -38,6 +50,7 @@ struct UpdateContext {
   // Set while the run ends the programs and moves files into place; a stop
   // is not taken then, and the watchdog leaves the client alone.
   std::atomic<bool>* installing = nullptr;
+  int64_t most_staged_bytes = kMostStagedBytes;
 };
 
 struct UpdateEntry {
@@ -75,12 +88,6 @@ std::string FileMd5(const std::filesystem::path& file);
 int DownloadListedFile(const UpdateContext& context, std::string_view path, const std::filesystem::path& local_file,
                        int64_t max_bytes);
 
-// The update list is small; a larger answer is not an update list.
-inline constexpr int64_t kMostListBytes = 1 << 20;
-// A listed file may be at most this large. Its listed size is kept but never
-// compared: the digest decides whether the download is the listed file.
-inline constexpr int64_t kMostFileBytes = int64_t{1} << 30;
-
 // Ends every running program of the folder (and its subfolders) except the
 // launcher itself, by name, only where its executable lies in the folder.
 void KillFolderExecutables(const std::filesystem::path& folder, std::string_view launcher_image_name);
@@ -106,8 +113,13 @@ class UpdateRun {
   // Downloads the list and counts the changed files; -1 when the list
   // cannot be had in five attempts.
   int Check(bool keep_lists);
-  // Downloads every changed file whose staged copy is not right yet. 0 or -1.
+  // Downloads every changed file whose staged copy is not right yet, within
+  // the room of the staging folder; a download that does not match its
+  // digest is deleted at once. 0, or -1 when a download fails or finds no
+  // room.
   int Download();
+  // Deletes what downloads that never finished left in the staging folder.
+  void ClearPartialDownloads();
   // Deletes staged files that are not wanted or do not match their digest.
   void CleanStaging();
   // True when every changed file is staged, so an install can go ahead.
@@ -127,11 +139,15 @@ class UpdateRun {
   std::filesystem::path DownloadedList() const { return staging_folder_ / kUpdateListName; }
   void RemoveListedBlock(std::string_view name);
   int CountStagedFiles() const;
+  // Deletes staged files that no changed entry will use, so they take no room.
+  void ClearUnwantedStagedFiles();
+  int StageListedFile(const UpdateEntry& entry);
 
   const UpdateContext& context_;
   std::filesystem::path staging_folder_;
   UpdateListFile list_;
   int changed_count_ = 0;
+  int64_t room_ = 0;  // bytes this run may still download into the staging folder
   std::vector<UpdateEntry> changed_;
   std::vector<UpdateEntry> run_once_;
   std::vector<std::filesystem::path> moved_;

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -60,6 +63,7 @@ class UpdateRunTest : public ::testing::Test {
     server_.http().Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
       std::unique_lock<std::mutex> hold(lock_);
       ++hits_[request.path];
+      if (watch_) watch_(request.path);
       if (auto route = routes_.find(request.path); route != routes_.end()) {
         httplib::Server::Handler answer = route->second;
         hold.unlock();
@@ -94,6 +98,11 @@ class UpdateRunTest : public ::testing::Test {
   void Serve(const std::string& path, const std::string& content) {
     std::lock_guard<std::mutex> hold(lock_);
     served_[path] = content;
+  }
+  // Called with each request's path as it arrives, under the fixture's lock.
+  void WatchRequests(std::function<void(const std::string&)> watch) {
+    std::lock_guard<std::mutex> hold(lock_);
+    watch_ = std::move(watch);
   }
   // An answer of its own for path, given outside the fixture's lock.
   void Route(const std::string& path, httplib::Server::Handler answer) {
@@ -156,6 +165,16 @@ class UpdateRunTest : public ::testing::Test {
     return pid;
   }
 
+  // Bytes in the staging folder besides the downloaded list.
+  int64_t StagedBytesBesidesTheList() {
+    int64_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "update", error)) {
+      if (entry.path().filename() != kUpdateListName) bytes += static_cast<int64_t>(entry.file_size(error));
+    }
+    return bytes;
+  }
+
   std::vector<std::string> StagedNames() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "update")) {
@@ -171,6 +190,7 @@ class UpdateRunTest : public ::testing::Test {
   std::map<std::string, std::string> served_;
   std::map<std::string, int> hits_;
   std::map<std::string, httplib::Server::Handler> routes_;
+  std::function<void(const std::string&)> watch_;
   std::mutex pace_lock_;
   std::condition_variable pace_;
   bool ending_ = false;
@@ -280,6 +300,84 @@ TEST_F(UpdateRunTest, AListedSizeIsNeverComparedAndTheListIsBounded) {
   EXPECT_TRUE(run.CanInstall());
   Serve(settings_.update_list_path, std::string(kMostListBytes + 1, ' '));
   EXPECT_EQ(run.Check(false), -1);
+}
+
+// Fifty files listed at ten bytes are served as 64 KiB each, none matching
+// its digest: each is deleted before the next is asked for, and the run
+// stops downloading once it has staged its bound.
+TEST_F(UpdateRunTest, DownloadsThatFailTheirDigestGoAtOnceAndARunStagesNoMoreThanItsBound) {
+  context_.most_staged_bytes = 1 << 20;
+  const std::string served(64 << 10, 'x');
+  std::vector<Listed> entries;
+  for (int i = 0; i < 50; ++i) {
+    entries.push_back(
+        Listed("file" + std::to_string(i) + ".bin", served).WithMd5(Md5Of("ten bytes.")).Sized("10"));
+  }
+  Publish(entries);
+  std::vector<int64_t> staged_when_asked;
+  WatchRequests([&](const std::string& path) {
+    if (path.starts_with("/files/")) staged_when_asked.push_back(StagedBytesBesidesTheList());
+  });
+
+  UpdateThreadProc(context_);
+
+  WatchRequests(nullptr);
+  ASSERT_FALSE(staged_when_asked.empty());
+  EXPECT_EQ(*std::max_element(staged_when_asked.begin(), staged_when_asked.end()), 0);
+  EXPECT_LE(static_cast<int64_t>(staged_when_asked.size() * served.size()),
+            context_.most_staged_bytes + static_cast<int64_t>(served.size()));
+  EXPECT_EQ(StagedNames(), std::vector<std::string>{kUpdateListName});
+}
+
+// The program is killed while a download without end comes in. The next
+// run clears what it left when it starts, also when it gets no further: the
+// server no longer has the file, or the list no longer names it.
+TEST_F(UpdateRunTest, WhatAKilledRunLeftIsClearedWhenTheNextRunStarts) {
+  std::filesystem::copy_file(WAKESTONE_PROGRAM, folder_ / launcher_name_);
+  testing_support::WriteFileBytes(folder_ / "cfg.ini", "[upd]\nsrv=" + settings_.update_host +
+                                                           "\nxml=" + settings_.update_list_path +
+                                                           "\n[page]\nKestrin=" + settings_.home_page + "\n");
+  std::atomic<bool> served = true;
+  Route("/files/big.bin", [this, &served](const httplib::Request&, httplib::Response& response) {
+    if (!served) {
+      response.status = 404;
+      return;
+    }
+    response.set_chunked_content_provider(
+        "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+          const std::string piece(8 << 10, 'x');
+          return sink.write(piece.data(), piece.size()) && PauseUnlessEnding(std::chrono::milliseconds(1));
+        });
+  });
+  // The body of a download goes to a hidden file beside its target.
+  auto unfinished_bytes = [&] {
+    int64_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "update", error)) {
+      if (entry.path().filename().string().starts_with(".big.bin.")) bytes += entry.file_size(error);
+    }
+    return bytes;
+  };
+  auto kill_a_run_while_it_downloads = [&] {
+    served = true;
+    Publish({Listed("big.bin", "ten bytes.").Unserved()});
+    const pid_t wakestone = platform::StartProgram(folder_ / launcher_name_);
+    const bool downloading =
+        testing_support::RunMainLoopUntil([&] { return unfinished_bytes() > 0; }, std::chrono::seconds(60));
+    ::kill(wakestone, SIGKILL);
+    ::waitpid(wakestone, nullptr, 0);
+    return downloading && unfinished_bytes() > 0;
+  };
+
+  ASSERT_TRUE(kill_a_run_while_it_downloads());
+  served = false;
+  UpdateThreadProc(context_);
+  EXPECT_EQ(StagedNames(), std::vector<std::string>{kUpdateListName});
+
+  ASSERT_TRUE(kill_a_run_while_it_downloads());
+  Publish({});
+  UpdateThreadProc(context_);
+  EXPECT_EQ(StagedNames(), std::vector<std::string>{kUpdateListName});
 }
 
 TEST_F(UpdateRunTest, NothingIsEndedWhenTheListOrAChangedFileCannotBeDownloaded) {

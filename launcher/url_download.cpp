@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "launcher/curl_once.h"
@@ -18,6 +19,9 @@ namespace {
 // A download that makes no progress for this long has failed.
 constexpr long kStalledSeconds = 30;
 constexpr int kMostRedirects = 10;
+// Between a partial download's target name and its six random characters.
+constexpr char kPartialMarker[] = ".partial-";
+constexpr size_t kRandomPart = 6;
 
 struct EasyCleanup {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -123,7 +127,8 @@ bool FetchFollowingSameHost(std::string url, Output* output, std::stop_token* st
 bool DownloadUrlToFile(const std::string& url, const std::filesystem::path& file, std::stop_token stop,
                        int64_t max_bytes) {
   InitialiseCurlOnce();
-  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (file.parent_path() / ("." + file.filename().string() + kPartialMarker + "XXXXXX")).string();
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   Output output;
@@ -138,6 +143,13 @@ bool DownloadUrlToFile(const std::string& url, const std::filesystem::path& file
     std::filesystem::remove(file, ignored);
   }
   return downloaded;
+}
+
+bool IsPartialDownload(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const size_t marker = std::string_view(kPartialMarker).size();
+  return name.size() > 1 + marker + kRandomPart && name.front() == '.' &&
+         name.compare(name.size() - kRandomPart - marker, marker, kPartialMarker) == 0;
 }
 
 }  // namespace launcher

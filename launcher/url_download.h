@@ -17,8 +17,13 @@
 
 namespace launcher {
 
-// max_bytes > 0: a body larger than that is a failure.
+// max_bytes > 0: a body larger than that is a failure, and no more than
+// that is ever written.
 bool DownloadUrlToFile(const std::string& url, const std::filesystem::path& file, std::stop_token stop = {},
                        int64_t max_bytes = 0);
+
+// Whether file is the unfinished body of a download (".<target>.partial-"
+// and six characters, beside the target), as a killed process leaves it.
+bool IsPartialDownload(const std::filesystem::path& file);
 
 }  // namespace launcher
