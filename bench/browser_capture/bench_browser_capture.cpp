@@ -1,7 +1,7 @@
 // How much the capture costs a page load: one local page with 30 resources,
 // loaded 20 times with the capture on and 20 times with it off, in turns, in
 // the same browser. Prints both medians, then their ratio (target: at most
-// 1.10).
+// 1.05).
 
 #include <glib.h>
 
@@ -50,7 +50,7 @@ struct LoadWatcher : browser_testing::FrameLoadRecorder {
 }  // namespace
 
 int main() {
-  browser_testing::LocalServer server;
+  browser_testing::LocalServer server(/*tcp_nodelay=*/true);
   bench_support::ServePageWithResources(server, kResources);
   // Both ways load every resource from the server, none from the cache.
   auto browser = bench_support::LaunchBrowserWithoutCache();
@@ -97,6 +97,6 @@ int main() {
               sink.count());
   std::printf("capture off: median %.1f ms\n", median_off);
   std::printf("capture on:  median %.1f ms\n", median_on);
-  std::printf("ratio on/off: %.3f (target at most 1.10)\n", median_on / median_off);
+  std::printf("ratio on/off: %.3f (target at most 1.05)\n", median_on / median_off);
   return 0;
 }

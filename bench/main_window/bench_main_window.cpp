@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no display\n");
     return 1;
   }
-  browser_testing::LocalServer server;
+  browser_testing::LocalServer server(/*tcp_nodelay=*/true);
   bench_support::ServePageWithResources(server, kResources, "height:1200px");
   auto browser = bench_support::LaunchBrowserWithoutCache();
   if (!browser) return 1;

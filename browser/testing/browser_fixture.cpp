@@ -10,7 +10,9 @@
 
 namespace browser_testing {
 
-LocalServer::LocalServer() {
+LocalServer::LocalServer(bool tcp_nodelay) {
+  // Set on the listening socket, whose connections take it over.
+  server_.set_tcp_nodelay(tcp_nodelay);
   server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
     std::lock_guard<std::mutex> guard(lock_);
     requests_.push_back({request.method, request.path, request.headers, request.params});

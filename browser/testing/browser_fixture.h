@@ -34,7 +34,11 @@ constexpr std::chrono::milliseconds kPatience = 60s;
 // handlers write.
 class LocalServer {
  public:
-  LocalServer();
+  // Nagle's rule: with it on (cpp-httplib's default) a reply that follows
+  // a small one on a kept-alive connection waits for the client's delayed
+  // acknowledgement, up to 40 ms; timings that must not measure that wait
+  // turn it off (`tcp_nodelay`).
+  explicit LocalServer(bool tcp_nodelay = false);
   ~LocalServer();
 
   httplib::Server& http() { return server_; }
