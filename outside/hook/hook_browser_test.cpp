@@ -157,8 +157,13 @@ TEST_F(HookBrowserTest, EveryRequestAndRedirectHopOfAPageBecomesOneCompleteEleme
     EXPECT_NE(e.response_header.find("HTTP/1.1 " + e.code), std::string::npos);
     EXPECT_GT(e.size, 0);
     EXPECT_GE(e.start, 0);
-    EXPECT_NEAR(e.Phases(), e.total, 1);
+    // From its issue on: Chromium's own time of the request (from its
+    // network stack's first step) and, before it, the queueing in the block.
+    // Whole milliseconds may lose one.
+    EXPECT_GE(e.Phases(), e.total - 1);
+    EXPECT_LE(e.Phases() - e.block, e.total + 1);
   }
+  EXPECT_EQ(sink_.FinalFor(server_.Url("/page"))->start, 0) << "the page's document request is the origin";
   EXPECT_EQ(sink_.FinalFor(server_.Url("/moved.png"))->code, "302");
   EXPECT_EQ(sink_.FinalFor(server_.Url("/missing.png"))->code, "404");
   EXPECT_EQ(sink_.FinalFor(server_.Url("/style.css"))->type, "text/css");

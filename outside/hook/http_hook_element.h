@@ -7,7 +7,8 @@
  * Texts are NUL-terminated UTF-8. A delivered record and its texts belong to
  * the library and are valid only during the call; every text pointer of a
  * delivered record is non-null (a missing text is ""). Times are whole
- * milliseconds. */
+ * milliseconds; the start counts from when the browser issued the page's
+ * document request, the origin of the page's milestones too. */
 
 #include <stdint.h>
 

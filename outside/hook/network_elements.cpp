@@ -175,8 +175,6 @@ void NetworkElementBuilder::OnResponse(Tracked& tracked, const nlohmann::json& r
   }
   const nlohmann::json& timing = Field(response, "timing");
   if (timing.is_object()) tracked.timing = timing;
-  element.dns_lookup = NumberField(tracked.timing, "dnsStart", -1) >= 0;
-  element.new_connection = NumberField(tracked.timing, "connectStart", -1) >= 0;
   tracked.answered = true;
   ApplyTimes(tracked, finish);
 }
@@ -205,31 +203,40 @@ void NetworkElementBuilder::Finish(const std::string& key, const nlohmann::json&
 void NetworkElementBuilder::ApplyTimes(Tracked& tracked, double finish) {
   CapturedElement& element = tracked.element;
   auto navigation = navigation_start_.find(tracked.tab_id);
-  double navigation_start = navigation == navigation_start_.end() ? tracked.issued : navigation->second;
+  const double origin = navigation == navigation_start_.end() ? tracked.issued : navigation->second;
+  // Every point in milliseconds from the origin; Chromium's stamps are in
+  // seconds, its ResourceTiming in milliseconds from requestTime.
+  auto since_origin = [origin](double seconds) { return (seconds - origin) * 1000; };
   const nlohmann::json& timing = tracked.timing;
-  double base = NumberField(timing, "requestTime", 0);
-  if (!timing.is_object() || base <= 0) {
-    // No network timing (a cached answer, an early failure): all of it is receiving.
-    element.start_time = Milliseconds(tracked.issued - navigation_start);
-    element.block = element.dns = element.connect = element.ssl = element.send = element.wait = 0;
-    element.receive = std::max(0, Milliseconds(finish - tracked.issued));
-    element.chromium_total_ms = element.receive;
-    return;
-  }
-  auto at = [&](const char* name) { return NumberField(timing, name, -1); };
+  const double base = NumberField(timing, "requestTime", 0);
+  const bool timed = timing.is_object() && base > 0;
+  const double request_time = since_origin(base);
+  // A point Chromium did not reach is -1 there, not a number here.
+  auto present = [&](const char* name) { return NumberField(timing, name, -1) >= 0; };
+  auto at = [&](const char* name) {
+    return present(name) ? request_time + NumberField(timing, name) : std::nan("");
+  };
+  const bool looked_up = present("dnsStart");
+  const bool connected = present("connectStart");
   double points[8];
-  points[0] = 0;
-  points[1] = at("dnsStart") >= 0 ? at("dnsStart") : at("connectStart") >= 0 ? at("connectStart") : at("sendStart");
-  points[2] = at("dnsStart") >= 0 ? at("dnsEnd") : points[1];
-  bool connected = at("connectStart") >= 0;
-  points[3] = !connected ? points[2] : at("sslStart") >= 0 ? at("sslStart") : at("connectEnd");
+  points[0] = since_origin(tracked.issued);
+  // Chromium's own queueing, from the issue to its network stack's first
+  // step, is blocking.
+  points[1] = looked_up ? at("dnsStart") : connected ? at("connectStart") : at("sendStart");
+  if (std::isnan(points[1])) points[1] = request_time;
+  points[2] = looked_up ? at("dnsEnd") : points[1];
+  points[3] = !connected ? points[2] : present("sslStart") ? at("sslStart") : at("connectEnd");
   points[4] = connected ? at("connectEnd") : points[3];
   points[5] = at("sendEnd");
   points[6] = at("receiveHeadersEnd");
-  points[7] = (finish - base) * 1000;
-  // One time line, each point cut down to whole milliseconds: the phases are
-  // the steps between the cut points, so they add up to the cut total, and
-  // none is shorter than its own length cut down.
+  // Without network timing (a cached answer, an early failure) all of it
+  // after the issue is receiving.
+  if (!timed) std::fill(points + 1, points + 7, points[0]);
+  points[7] = since_origin(finish);
+  // One time line, each point cut down to whole milliseconds: the start and
+  // the phases are the steps between the cut points, so the element ends at
+  // its finish cut down, and no phase is shorter than its own length cut
+  // down.
   int cut[8];
   for (int i = 0; i < 8; ++i) {
     // A point that is missing, earlier than the one before or not a number
@@ -237,11 +244,15 @@ void NetworkElementBuilder::ApplyTimes(Tracked& tracked, double finish) {
     if (i > 0 && !(points[i] >= points[i - 1])) points[i] = points[i - 1];
     cut[i] = CutToMilliseconds(points[i]);
   }
+  element.start_time = cut[0];
   int* phases[7] = {&element.block, &element.dns, &element.connect, &element.ssl,
                     &element.send,  &element.wait, &element.receive};
   for (int i = 0; i < 7; ++i) *phases[i] = SaturatedInt(int64_t{cut[i + 1]} - cut[i]);
-  element.start_time = Milliseconds(base - navigation_start);
-  element.chromium_total_ms = Milliseconds(finish - base);
+  // Stored pages rebuild the flags from these times: a lookup or a connect
+  // that took no whole millisecond counts as none, live as well.
+  element.dns_lookup = element.dns > 0;
+  element.new_connection = element.connect > 0;
+  element.chromium_total_ms = timed ? Milliseconds(finish - base) : element.receive;
 }
 
 void NetworkElementBuilder::StartPeriod() {

@@ -4,13 +4,20 @@
 // redirect hop, delivered again each time it progresses (request sent,
 // response headers, finished or failed), under the same id.
 //
-// Times: start is counted from the tab's navigation start (the top-level
-// document request); the phases block, DNS, connect (without SSL), SSL,
-// send, wait (sendEnd to headers received) and receive (headers received to
-// finish) come from Chromium's ResourceTiming and are cut down to whole
-// milliseconds on one time line, so that they add up to Chromium's own time
-// of the request (requestTime to finish, cut down the same way), which is
-// reported beside them, and none is shorter than its true length cut down.
+// Times, on the browser's clock (browser/monotonic_clock.h), in milliseconds
+// from the tab's navigation start: when Chromium issued the top-level
+// document request (Network.requestWillBeSent), the origin the page's
+// milestones count from too. An element starts when Chromium issued it; the
+// phases block (Chromium's own queueing from the issue to its network
+// stack's first step, as DevTools and HAR show it), DNS, connect (without
+// SSL), SSL, send, wait (sendEnd to headers received) and receive (headers
+// received to finish) come from its ResourceTiming. Every point is cut down
+// to whole milliseconds on that one time line, so that start and phases end
+// where the finish does, cut down, and no phase is shorter than its true
+// length cut down. Chromium's own time of the request (requestTime to
+// finish) is reported beside them. The DNS and new-connection flags say
+// whether the lookup and the connecting took whole milliseconds, as stored
+// pages rebuild them from the times.
 //
 // Not thread-safe: one owner feeds it in event order.
 
@@ -42,8 +49,8 @@ struct CapturedElement {
   std::string response_header;
   int download_size = 0;
   int chromium_total_ms = 0;  // Chromium's own time of the request
-  bool dns_lookup = false;
-  bool new_connection = false;
+  bool dns_lookup = false;    // the DNS phase took whole milliseconds
+  bool new_connection = false;  // the connect phase did
   int start_time = 0;
   int block = 0, dns = 0, connect = 0, ssl = 0, send = 0, wait = 0, receive = 0;
 };

@@ -39,17 +39,19 @@ class NetworkElementsTest : public testing::Test {
   }
 };
 
-TEST_F(NetworkElementsTest, PhasesFollowResourceTimingAndAddUpToChromiumsTotal) {
+TEST_F(NetworkElementsTest, AnElementStartsWhenIssuedAndItsPhasesEndAtItsFinishOnTheNavigationsTimeLine) {
   Request("D", "http://a.test/", 100.0, "Document");
-  // A fresh connection with DNS and TLS, fractions everywhere, small gaps
+  // Issued 10 ms after the navigation, queued by Chromium for 120.4 ms, then
+  // a fresh connection with DNS and TLS, fractions everywhere, small gaps
   // between the phases.
-  nlohmann::json timing = {{"requestTime", 100.0104}, {"dnsStart", 1.4},     {"dnsEnd", 3.6},
-                           {"connectStart", 3.7},     {"sslStart", 10.2},    {"sslEnd", 20.6},
-                           {"connectEnd", 20.6},      {"sendStart", 21.1},   {"sendEnd", 21.4},
+  nlohmann::json timing = {{"requestTime", 100.1304},   {"dnsStart", 1.4},   {"dnsEnd", 3.6},
+                           {"connectStart", 3.7},       {"sslStart", 10.2},  {"sslEnd", 20.6},
+                           {"connectEnd", 20.6},        {"sendStart", 21.1}, {"sendEnd", 21.4},
                            {"receiveHeadersEnd", 331.7}};
   Request("R", "http://a.test/style.css", 100.0100);
   Event("Network.responseReceived", {{"requestId", "R"}, {"response", Response(200, timing)}});
-  Event("Network.loadingFinished", {{"requestId", "R"}, {"timestamp", 100.0104 + 0.3406}, {"encodedDataLength", 999}});
+  Event("Network.loadingFinished",
+        {{"requestId", "R"}, {"timestamp", 100.1304 + 0.3406}, {"encodedDataLength", 999}});
 
   const CapturedElement& done = emitted_.back();
   EXPECT_EQ(done.state, kFinished);
@@ -58,20 +60,71 @@ TEST_F(NetworkElementsTest, PhasesFollowResourceTimingAndAddUpToChromiumsTotal) 
   EXPECT_EQ(done.file_type, "text/css; charset=utf-8");
   EXPECT_EQ(done.server_ip, "127.0.0.1");
   EXPECT_EQ(done.download_size, 999);
+  // Points from the navigation's start: issued 10, DNS 131.8 to 134.0, SSL
+  // from 140.6, connected 151.0, sent 151.8, headers 462.1, finished 471.0.
+  EXPECT_EQ(done.start_time, 10);
+  EXPECT_EQ(done.block, 121);  // Chromium's queueing and the step to the lookup
+  EXPECT_EQ(done.dns, 3);
+  EXPECT_EQ(done.connect, 6);  // the gap before connecting included
+  EXPECT_EQ(done.ssl, 11);
+  EXPECT_EQ(done.send, 0);
+  EXPECT_EQ(done.wait, 311);
+  EXPECT_EQ(done.receive, 9);
+  EXPECT_EQ(done.start_time + PhaseSum(done), 471);  // the finish
+  EXPECT_EQ(done.chromium_total_ms, 340);            // requestTime to finish
   EXPECT_TRUE(done.dns_lookup);
   EXPECT_TRUE(done.new_connection);
-  EXPECT_EQ(done.start_time, 10);  // requestTime after the navigation's start
-  // Cut points 0, 1, 3, 10, 20, 21, 331, 340.
-  EXPECT_EQ(done.block, 1);
-  EXPECT_EQ(done.dns, 2);      // 1.4 .. 3.6
-  EXPECT_EQ(done.connect, 7);  // 3.6 .. 10.2, the gap before connecting included
-  EXPECT_EQ(done.ssl, 10);     // 10.2 .. 20.6
-  EXPECT_EQ(done.send, 1);     // 20.6 .. 21.4
-  EXPECT_EQ(done.wait, 310);   // 21.4 .. 331.7
-  EXPECT_EQ(done.receive, 9);  // 331.7 .. 340.6
-  EXPECT_EQ(done.chromium_total_ms, 340);
-  EXPECT_EQ(PhaseSum(done), done.chromium_total_ms);
   EXPECT_NE(done.request_header.find("GET /style.css HTTP/1.1\r\nAccept: */*\r\n"), std::string::npos);
+}
+
+TEST_F(NetworkElementsTest, ThePagesDocumentStartsAtTheOriginWithItsQueueingAsBlock) {
+  // Chromium holds the document request (while the program is asked about
+  // the navigation) for 0.3 s before its network stack takes it.
+  Request("D", "http://a.test/", 7.0, "Document");
+  nlohmann::json timing = {
+      {"requestTime", 7.3}, {"sendStart", 0.5}, {"sendEnd", 0.6}, {"receiveHeadersEnd", 4.0}};
+  Event("Network.responseReceived", {{"requestId", "D"}, {"response", Response(200, timing)}});
+  Event("Network.loadingFinished", {{"requestId", "D"}, {"timestamp", 7.305}, {"encodedDataLength", 10}});
+
+  const CapturedElement& done = emitted_.back();
+  EXPECT_EQ(done.start_time, 0);
+  EXPECT_EQ(done.block, 300);
+  EXPECT_EQ(done.start_time + PhaseSum(done), 305);
+}
+
+// The flags follow the whole-millisecond times, as a stored page rebuilds
+// them: a lookup or connect that took less counts as none.
+TEST_F(NetworkElementsTest, TheLookupAndConnectionFlagsFollowTheirWholeMilliseconds) {
+  struct Case {
+    const char* name;
+    double dns_start, dns_end, connect_start, connect_end;
+    bool lookup, connection;
+  };
+  const Case cases[] = {
+      {"both took time", 0.0, 2.0, 2.0, 5.0, true, true},
+      {"a lookup and a connect of no whole millisecond", 0.1, 0.2, 0.3, 0.6, false, false},
+      {"neither happened", -1, -1, -1, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emitted_.clear();
+    Request("D", "http://a.test/", 1.0, "Document");
+    nlohmann::json timing = {{"requestTime", 1.0},
+                             {"dnsStart", c.dns_start},
+                             {"dnsEnd", c.dns_end},
+                             {"connectStart", c.connect_start},
+                             {"connectEnd", c.connect_end},
+                             {"sendStart", 6.0},
+                             {"sendEnd", 6.0},
+                             {"receiveHeadersEnd", 8.0}};
+    Event("Network.responseReceived", {{"requestId", "D"}, {"response", Response(200, timing)}});
+    Event("Network.loadingFinished", {{"requestId", "D"}, {"timestamp", 1.010}, {"encodedDataLength", 10}});
+    const CapturedElement& done = emitted_.back();
+    EXPECT_EQ(done.dns_lookup, c.lookup);
+    EXPECT_EQ(done.new_connection, c.connection);
+    EXPECT_EQ(done.dns_lookup, done.dns > 0);
+    EXPECT_EQ(done.new_connection, done.connect > 0);
+  }
 }
 
 TEST_F(NetworkElementsTest, EachRedirectHopIsAnElementOfItsOwn) {
