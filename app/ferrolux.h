@@ -9,6 +9,13 @@
 // polling the page's height, document complete, the time-out, stop, and
 // the start, stop and end of a script replay.
 //
+// One clock per page: its milestones count on its tab's time line, in
+// milliseconds from when the browser issued the document request, as its
+// elements' start times do: start render and first screen at the tick that
+// asked for the height that marked them (a height the page answers after
+// its load event counts for nothing), document complete at the browser's
+// own stamp of the load event (capture/tab_browser.h).
+//
 // Timers (on the window): 1 every 10 ms polls the page's height, 2 ends a
 // browsing page at the "timeout" setting, 3 is the shadow's (ShadowWnd), 4
 // builds the chart tabs once. Private messages: 1179 a URL-list entry was
@@ -121,7 +128,9 @@ class CFerrolux : public ShadowWnd,
   // The page's height in CSS pixels for timer 1; tests replace it.
   using PageHeightSource = std::function<std::optional<int>()>;
   void SetPageHeightSource(PageHeightSource source) { page_height_ = std::move(source); }
-  // Milliseconds of a monotonic clock; tests replace it.
+  // Milliseconds of the browser's clock (browser/monotonic_clock.h), the
+  // clock of the tab browser's ticks: the milestones lie on the time line
+  // of the page's navigation and its elements. Tests replace it.
   void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
 
   // The page-load control.
@@ -235,8 +244,10 @@ class CFerrolux : public ShadowWnd,
   void ShowBrowsingButtons(bool busy);
   void ApplyCustomHeaderToCapture();
   void RefreshBrowserOptions();
-  void StartPageTimers();
-  void OnPageHeight(int height);
+  // The page's time line starts with tab's navigation.
+  void StartPageTimers(int tab);
+  // A height the page had at tick.
+  void OnPageHeight(int height, uint32_t tick);
   void KillPageTimer(uintptr_t id);
   // Visits waiting for their page's pictures: address, title and page at
   // its document complete.

@@ -113,18 +113,22 @@ void CFerrolux::OnBeforeNavigate(int tab, const std::string& address, bool* canc
     // Rebuilt right after this call: the navigation waits for its return.
     PostMessage(kShowDataListMessage);
   }
-  StartPageTimers();
+  StartPageTimers(tab);
   platform::DebugTrace("+++++Start Timer:%lu+++++\n", static_cast<unsigned long>(Ticks()));
 }
 
-void CFerrolux::StartPageTimers() {
+void CFerrolux::StartPageTimers(int tab) {
   KillPageTimer(kMilestoneTimer);
   KillPageTimer(kPageTimeoutTimer);
   clock_.Restart();
   ++page_number_;
   height_reading_ = false;
   if (SetTimer(kMilestoneTimer, kMilestoneTimerMs)) milestone_timer_ = kMilestoneTimer;
-  navigation_start_ = Ticks();
+  // The page's time line starts where its tab's does: when the browser
+  // issued the document request, the origin of its elements' times too.
+  std::optional<uint32_t> tab_start =
+      tab_browser_ != nullptr ? tab_browser_->GetNavigationStart(tab) : std::nullopt;
+  navigation_start_ = tab_start.value_or(Ticks());
   if (SetTimer(kPageTimeoutTimer, PageTimeoutMs(capture::GetSettingsStore().timeout))) {
     timeout_timer_ = kPageTimeoutTimer;
   }
@@ -145,12 +149,16 @@ void CFerrolux::RefreshBrowserOptions() {
 }
 
 void CFerrolux::MeasureFirstScreen() {
-  if (tab_browser_ == nullptr || tab_browser_->GetCurrentIndex() < 0 || tab_browser_->GetTabCount() == 0) {
+  if (tab_browser_ == nullptr || tab_browser_->GetCurrentIndex() < 0 || tab_browser_->GetTabCount() == 0 ||
+      clock_.Done()) {
     KillPageTimer(kMilestoneTimer);
     return;
   }
+  // A height counts at the tick that asked for it: the page measured it
+  // between that tick and its answer.
+  const uint32_t tick = Ticks();
   if (page_height_) {
-    if (std::optional<int> height = page_height_()) OnPageHeight(*height);
+    if (std::optional<int> height = page_height_()) OnPageHeight(*height, tick);
     return;
   }
   browser::Tab* page = tab_browser_->GetTabBrowserControl(tab_browser_->GetCurrentIndex());
@@ -158,15 +166,18 @@ void CFerrolux::MeasureFirstScreen() {
   if (page == nullptr || height_reading_) return;
   height_reading_ = true;
   const uint64_t reading_page = page_number_;
-  capture::RequestPageContentSize(*page, [this, reading_page](std::optional<std::pair<int, int>> size) {
+  capture::RequestPageContentSize(*page, [this, page, reading_page, tick](auto size) {
     if (reading_page != page_number_) return;  // a reading of an earlier page
     height_reading_ = false;
-    if (size && milestone_timer_ != 0) OnPageHeight(size->second);
+    // The page answers in order with its events: an answer that comes after
+    // its load event was measured after it, and counts for nothing; document
+    // complete, at that event, marks what is still missing.
+    if (size && milestone_timer_ != 0 && page->load_event_at() == 0) OnPageHeight(size->second, tick);
   });
 }
 
-void CFerrolux::OnPageHeight(int height) {
-  const int elapsed = static_cast<int>(Ticks() - navigation_start_);
+void CFerrolux::OnPageHeight(int height, uint32_t tick) {
+  const int elapsed = static_cast<int>(tick - navigation_start_);
   const MilestoneClock::Marks marks = clock_.OnHeight(height, elapsed, capture::GetSettingsStore().firstheight);
   if (marks.start_render != 0) hub_->OutputStartRender(marks.start_render);
   if (marks.first_screen != 0) hub_->OutputFirstScreen(marks.first_screen);

@@ -5,8 +5,8 @@
 // that same poll when the height already reaches the first-screen height,
 // later only when the height exceeds it; document complete marks whatever
 // is still missing with its own time. Times are milliseconds since the
-// page's navigation started; 0 means not yet marked, so a mark is never
-// given as 0.
+// page's navigation started, as the caller measures them on the page's one
+// time line; 0 means not yet marked, so a mark is never given as 0.
 //
 // A plain value; the main window owns one. Any one thread.
 

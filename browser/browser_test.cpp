@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 
+#include "browser/monotonic_clock.h"
 #include "browser/testing/browser_fixture.h"
 #include "testing/test_home.h"
 
@@ -36,7 +38,12 @@ class RecordingListener : public browser_testing::FrameLoadRecorder {
   std::vector<JavaScriptDialog> dialogs;
   std::string prompt_answer = "typed";
 
-  void OnBeforeNavigate(Tab&, const std::string& url, bool* cancel) override {
+  // Per navigation asked about: the browser's stamp of its issue, and our
+  // clock's reading when the question came.
+  std::vector<std::pair<double, double>> issued_and_asked;
+
+  void OnBeforeNavigate(Tab& tab, const std::string& url, bool* cancel) override {
+    issued_and_asked.emplace_back(tab.navigation_issued_at(), MonotonicSeconds());
     navigations.push_back(url);
     *cancel = url.find(cancel_containing) != std::string::npos;
   }
@@ -79,6 +86,34 @@ TEST_F(BrowserTest, NavigationReportsItsStepsWithTheTopFrameLoadedLast) {
   EXPECT_EQ(listener_.loaded[1].frame_id, tab_->id());
   EXPECT_EQ(tab_->url(), server_.Url("/outer"));
   EXPECT_TRUE(RunMainLoopUntil([&] { return listener_.HasTitle("Outer page"); }));
+}
+
+// The browser stamps a navigation's issue and its load event on our
+// monotonic clock: each stamp lies between our readings around it. (The
+// real-time clock is some 10^9 s off; a raw or boot-time clock would drift
+// from it.)
+TEST_F(BrowserTest, TheBrowsersStampsOfANavigationAreOnOurMonotonicClock) {
+  server_.Page("/stamped", "<html><body><img src='/late.png'></body></html>");
+  server_.http().Get("/late.png", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the load event waits for it
+    response.set_content("x", "image/png");
+  });
+  server_.Start();
+  const double before = MonotonicSeconds();
+  Load("/stamped");
+  const double after = MonotonicSeconds();
+
+  ASSERT_EQ(listener_.issued_and_asked.size(), 1u);
+  const auto [issued, asked] = listener_.issued_and_asked[0];
+  EXPECT_LE(before, issued);
+  EXPECT_LE(issued, asked);
+  ASSERT_FALSE(listener_.loaded.empty());
+  const FrameInfo& top = listener_.loaded.back();
+  ASSERT_TRUE(top.is_top);
+  EXPECT_LE(asked, top.load_event_at) << "the load event waits for the answer to the question";
+  EXPECT_LE(top.load_event_at, after);
+  EXPECT_EQ(tab_->load_event_at(), top.load_event_at);
+  EXPECT_EQ(tab_->navigation_issued_at(), issued);
 }
 
 TEST_F(BrowserTest, CancelledNavigationNeverReachesTheServer) {

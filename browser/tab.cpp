@@ -38,6 +38,10 @@ const std::string& Tab::id() const { return session_->target_id(); }
 
 std::string Tab::url() const { return session_->url(); }
 
+double Tab::navigation_issued_at() const { return session_->navigation_issued_at(); }
+
+double Tab::load_event_at() const { return session_->load_event_at(); }
+
 void Tab::SetListener(TabListener* listener) {
   if (owner_) session_->SetListener(listener);
 }

@@ -78,6 +78,14 @@ class Tab {
   const std::string& id() const;
   // The address of the top frame's current document.
   std::string url() const;
+  // The browser's own stamps of the tab's latest top-level navigation, in
+  // seconds of its clock (browser/monotonic_clock.h); 0 where it gave none.
+  // Main loop; each follows the events the listener has been given.
+  // When the browser issued the navigation's document request: set before
+  // OnBeforeNavigate asks about it.
+  double navigation_issued_at() const;
+  // When the load event of the navigation's document fired: 0 until then.
+  double load_event_at() const;
   // Main loop only.
   void SetListener(TabListener* listener);
 

@@ -16,6 +16,11 @@ struct FrameInfo {
   std::string parent_id;  // empty for the top frame
   std::string url;
   bool is_top = false;
+  // When the frame finished loading, in seconds of the browser's clock
+  // (browser/monotonic_clock.h): for the top frame, its document's load
+  // event as the browser stamped it; 0 when there is no such stamp (a
+  // frame, a load stopped before its load event).
+  double load_event_at = 0;
 };
 
 struct JavaScriptDialog {
@@ -90,6 +95,7 @@ class TabListener {
 
   // A top-level navigation is about to send its request; set *cancel to stop
   // it. Addresses that need no request (about:, javascript:) never come here.
+  // Tab::navigation_issued_at tells when the browser issued the request.
   virtual void OnBeforeNavigate(Tab& /*tab*/, const std::string& /*url*/, bool* /*cancel*/) {}
   // Navigate could not even start the navigation (a bad address, no network).
   virtual void OnNavigateError(Tab& /*tab*/, const std::string& /*url*/, const std::string& /*error*/) {}

@@ -169,6 +169,7 @@ void TabSession::ForgetIsolatedWorld(const std::string& frame_id) {
 void TabSession::HandleEvent(ProtocolEvent&& event) {
   const std::string& method = event.method;
   if (method.starts_with("Network.")) {
+    if (method == "Network.requestWillBeSent") NoteDocumentRequest(event.params);
     channels_.network->Deliver(NetworkEvent{target_id_, method, std::move(event.params)});
   } else if (method == "Fetch.requestPaused") {
     OnRequestPaused(event.params);
@@ -181,6 +182,10 @@ void TabSession::HandleEvent(ProtocolEvent&& event) {
     OnFrameNavigated(event.params);
   } else if (method == "Page.frameStoppedLoading") {
     OnFrameStoppedLoading(event.params);
+  } else if (method == "Page.loadEventFired") {
+    PostToMainLoop([self = shared_from_this(), at = NumberField(event.params, "timestamp")] {
+      self->load_event_at_ = at;
+    });
   } else if (method == "Page.domContentEventFired") {
     AskForTitle();
   } else if (method == "Page.frameDetached") {
@@ -192,6 +197,19 @@ void TabSession::HandleEvent(ProtocolEvent&& event) {
   } else if (method == "Inspector.targetCrashed") {
     HandleGone("the page crashed");
   }
+}
+
+void TabSession::NoteDocumentRequest(const nlohmann::json& params) {
+  // The browser issues a top-level document request before it pauses it for
+  // the page's question; a redirect hop is no new navigation.
+  if (StringField(params, "type") != "Document" || StringField(params, "frameId") != target_id_ ||
+      params.contains("redirectResponse")) {
+    return;
+  }
+  // Requests never paused (cancelled before) do not pile up.
+  constexpr size_t kMostUnasked = 16;
+  if (document_issued_at_.size() >= kMostUnasked) document_issued_at_.clear();
+  document_issued_at_[StringField(params, "requestId")] = NumberField(params, "timestamp");
 }
 
 void TabSession::OnRequestPaused(const nlohmann::json& params) {
@@ -208,7 +226,15 @@ void TabSession::OnRequestPaused(const nlohmann::json& params) {
   const nlohmann::json& request = Field(params, "request");
   std::string url = StringField(request, "url");
   nlohmann::json headers = Field(request, "headers");
-  AskMainLoop([self = shared_from_this(), request_id, url, headers] {
+  double issued_at = 0;
+  auto issued = document_issued_at_.find(StringField(params, "networkId"));
+  if (issued != document_issued_at_.end()) {
+    issued_at = issued->second;
+    document_issued_at_.erase(issued);
+  }
+  AskMainLoop([self = shared_from_this(), request_id, url, headers, issued_at] {
+    self->navigation_issued_at_ = issued_at;
+    self->load_event_at_ = 0;
     bool cancel = false;
     if (self->handle_ != nullptr && self->listener_ != nullptr) {
       self->listener_->OnBeforeNavigate(*self->handle_, url, &cancel);
@@ -257,15 +283,23 @@ void TabSession::OnFrameNavigated(const nlohmann::json& params) {
     isolated_worlds_.erase(info.frame_id);
     if (info.is_top) url_ = info.url;
   }
-  PostToOwner([info](Tab& tab, TabListener& listener) { listener.OnFrameNavigated(tab, info); });
+  PostToMainLoop([self = shared_from_this(), info] {
+    // A new top-level document: the load event stamped before was another's.
+    if (info.is_top) self->load_event_at_ = 0;
+    if (self->handle_ != nullptr && self->listener_ != nullptr)
+      self->listener_->OnFrameNavigated(*self->handle_, info);
+  });
 }
 
 void TabSession::OnFrameStoppedLoading(const nlohmann::json& params) {
   auto it = frames_.find(StringField(params, "frameId"));
   if (it == frames_.end()) return;  // a frame that never committed a document
-  FrameInfo info = it->second;
-  PostToOwner([info](Tab& tab, TabListener& listener) { listener.OnFrameLoaded(tab, info); });
-  if (info.is_top) AskForTitle();
+  PostToMainLoop([self = shared_from_this(), info = it->second]() mutable {
+    if (info.is_top) info.load_event_at = self->load_event_at_;
+    if (self->handle_ != nullptr && self->listener_ != nullptr)
+      self->listener_->OnFrameLoaded(*self->handle_, info);
+  });
+  if (it->second.is_top) AskForTitle();
 }
 
 void TabSession::AskForTitle() {

@@ -89,11 +89,15 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   void Detach();
   Tab* handle() const { return handle_; }
   TabListener* listener() const { return listener_; }
+  // See Tab::navigation_issued_at and Tab::load_event_at.
+  double navigation_issued_at() const { return navigation_issued_at_; }
+  double load_event_at() const { return load_event_at_; }
 
  private:
   // Posts a question of the page that the main loop answers, counted while
   // it waits; see Call.
   void AskMainLoop(std::function<void()> answer);
+  void NoteDocumentRequest(const nlohmann::json& params);
   void OnRequestPaused(const nlohmann::json& params);
   nlohmann::json HeadersToSend(const nlohmann::json& request_headers);
   void OnFrameNavigated(const nlohmann::json& params);
@@ -110,9 +114,14 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   // Main loop only.
   Tab* handle_ = nullptr;
   TabListener* listener_ = nullptr;
+  double navigation_issued_at_ = 0;
+  double load_event_at_ = 0;
 
   // Reader thread only.
   std::map<std::string, FrameInfo> frames_;
+  // When the browser issued each top-level document request that the page
+  // has not asked about yet, by request id.
+  std::map<std::string, double> document_issued_at_;
   std::string title_;
   bool gone_ = false;
 

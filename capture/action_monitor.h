@@ -27,6 +27,10 @@ class CActionMonitor : public IWebBrowserEvents {
   }
   virtual void OnMonitorTitleChange(const std::string& title) { (void)title; }
 
+  // The tick (TabBrowser::TickCount) at which the page's current top-level
+  // navigation started.
+  uint32_t navigation_start() const { return navigation_start_; }
+
  protected:
   uint32_t cookie_ = 0;
   TabBrowser* owner_;

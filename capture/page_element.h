@@ -19,7 +19,10 @@
 namespace capture {
 
 struct PageElement2 {
-  // Milliseconds from the start of the navigation; 0 = not yet marked.
+  // Milliseconds on the page's one time line: from when the browser issued
+  // the navigation's document request, the origin of its elements' start
+  // times too (the browser's clock, browser/monotonic_clock.h); 0 = not yet
+  // marked.
   int32_t first_screen = 0;
   int32_t start_render = 0;
   int32_t document_complete = 0;

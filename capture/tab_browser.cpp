@@ -39,6 +39,18 @@ IBrowserCallback* TabBrowser::SetBrowserListener(IBrowserCallback* listener) {
 
 uint32_t TabBrowser::TickCount() const { return ticks_ ? ticks_() : DuiLib::GetTickCount(); }
 
+uint32_t TabBrowser::TickAt(double browser_seconds) const {
+  if (ticks_ || !(browser_seconds > 0)) return TickCount();
+  // Ticks wrap as the clock's milliseconds cut to 32 bits do.
+  return static_cast<uint32_t>(static_cast<uint64_t>(browser_seconds * 1000));
+}
+
+std::optional<uint32_t> TabBrowser::GetNavigationStart(int index) const {
+  const WebBrowser* control = GetTabWebBrowser(index);
+  if (control == nullptr) return std::nullopt;
+  return control->navigation_start();
+}
+
 int TabBrowser::AddBrowserTab(const std::string& address, const std::string& post_data) {
   browser::Browser* browser = browser_;
   return AddTab(address, post_data, [browser](browser::TabListener* listener) -> std::unique_ptr<browser::Tab> {

@@ -96,10 +96,19 @@ class TabBrowser : public TabControl, public IReplayTabBrowser {
   // Called after a tab was added or removed and after all were removed, so
   // that the main window can refresh its command states.
   void SetTabsChangedHandler(std::function<void()> handler) { tabs_changed_ = std::move(handler); }
-  // Milliseconds of a monotonic clock for the navigation times; tests
-  // replace it.
+  // The navigation times are ticks: milliseconds of the browser's clock
+  // (browser/monotonic_clock.h), so that the moments the browser stamps
+  // (a navigation's issue, a load event) and the ones the program takes
+  // lie on one time line. Tests may replace the clock; the browser's stamps
+  // are then taken as the moment they arrive.
   void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
   uint32_t TickCount() const;
+  // The tick of a moment the browser stamped, in seconds of its clock; now
+  // for 0 (no stamp).
+  uint32_t TickAt(double browser_seconds) const;
+  // The tick at which the tab's current top-level navigation started (the
+  // browser issued its document request); nullopt for an invalid index.
+  std::optional<uint32_t> GetNavigationStart(int index) const;
 
  protected:
   void OnTabRemoved(int index) override;

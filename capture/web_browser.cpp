@@ -1,5 +1,6 @@
 #include "capture/web_browser.h"
 
+#include "browser/tab.h"
 #include "capture/tab_browser.h"
 #include "kit/container_ui.h"
 
@@ -35,8 +36,12 @@ int WebBrowser::GetTabIndex() {
 
 void WebBrowser::OnMonitorBeforeNavigate(const std::string& url, bool* cancel) {
   // The page reports top-level navigations only; frames keep the start.
-  navigation_start_ = owner_ != nullptr ? owner_->TickCount() : 0;
-  if (owner_ == nullptr) return;
+  if (owner_ == nullptr) {
+    navigation_start_ = 0;
+    return;
+  }
+  const browser::Tab* page = GetHostedPage();
+  navigation_start_ = owner_->TickAt(page != nullptr ? page->navigation_issued_at() : 0);
   const int tab = GetTabIndex();
   IBrowserCallback* listener = owner_->GetBrowserListener();
   if (listener != nullptr && owner_->GetTabBrowserControl(tab) == GetHostedPage()) {
@@ -46,7 +51,7 @@ void WebBrowser::OnMonitorBeforeNavigate(const std::string& url, bool* cancel) {
 
 void WebBrowser::OnMonitorDocumentComplete(const browser::FrameInfo& frame) {
   if (owner_ == nullptr) return;
-  const int elapsed = static_cast<int>(owner_->TickCount() - navigation_start_);
+  const int elapsed = static_cast<int>(owner_->TickAt(frame.load_event_at) - navigation_start_);
   owner_->OnPageLoaded(frame.url, GetTabIndex(), frame, elapsed);
 }
 

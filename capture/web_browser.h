@@ -1,9 +1,11 @@
 #pragma once
-// WebBrowser: the control of one tab of a TabBrowser. Its monitor takes the
-// tick count at every top-level navigation of the tab's page and reports to
-// the owning tab browser: the top-level navigation (to the listener, which
-// may cancel it), every completed document, top-level or frame, with the
-// milliseconds since that navigation started, the windows the page asks
+// WebBrowser: the control of one tab of a TabBrowser. Its monitor keeps the
+// tick at which each top-level navigation of the tab's page started (when
+// the browser issued its document request) and reports to the owning tab
+// browser: the top-level navigation (to the listener, which may cancel it),
+// every completed document, top-level or frame, with the milliseconds since
+// that navigation started (the top-level one at its load event, as the
+// browser stamped both, on the ticks' clock), the windows the page asks
 // for, and title changes (as the tab's title).
 //
 // Borrows its owner, which outlives it. Window thread only.

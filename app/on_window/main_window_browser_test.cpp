@@ -10,21 +10,24 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <condition_variable>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/ferrolux.h"
 #include "app/dialog_commands.h"
+#include "app/ferrolux.h"
 #include "app/ferrolux_app.h"
+#include "browser/tab.h"
 #include "browser/testing/browser_fixture.h"
 #include "capture/screenshot_list.h"
 #include "capture/settings_store.h"
@@ -213,6 +216,101 @@ TEST_F(MainWindowInBrowser, ATypedAddressLoadsInATabWithEveryRequestFiledOnceAnd
   }
   kit_screen::Settle();
   kit_screen::KeepScreenshot(frame_->GetWindowRect(), "mainwindow.png");
+}
+
+// The page of the time-line test: a style sheet, a script, five images, a
+// frame, and one image that the server holds for 1.5 s, which the load
+// event waits for.
+void ServeTimeLinePage(browser_testing::LocalServer& server) {
+  std::string html =
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><title>时间线</title>"
+      "<link rel='stylesheet' href='/line.css'><script src='/line.js'></script></head>"
+      "<body style='margin:0;background:#6A1B9A'><div style='height:1400px'>";
+  for (int i = 0; i < 5; ++i) html += "<img src='/pic" + std::to_string(i) + ".svg'>";
+  html += "<iframe src='/inner.html'></iframe><img src='/held.svg'></div></body></html>";
+  server.Page("/line.html", html);
+  server.Page("/inner.html", "<html><body>inner</body></html>");
+  server.http().Get("/line.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("body{font-family:sans-serif}", "text/css");
+  });
+  server.http().Get("/line.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("window.lined = 1;", "application/javascript");
+  });
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='60'><rect width='60' "
+      "height='60' fill='#FFC107'/></svg>";
+  server.http().Get(R"(/pic\d\.svg)", [svg](const httplib::Request&, httplib::Response& res) {
+    res.set_content(svg, "image/svg+xml");
+  });
+  server.http().Get("/held.svg", [svg](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content(svg, "image/svg+xml");
+  });
+}
+
+// Start render, first screen, document complete and every element of the
+// page on one time line: its origin is when the browser issued the page's
+// document request, so the document starts at 0 with the browser's own
+// queueing as its block; every request the load waited for ends by document
+// complete, which is the browser's own load-event time.
+TEST_F(MainWindowInBrowser, APagesMilestonesAndElementsLieOnOneTimeLineFromItsDocumentRequest) {
+  ServeTimeLinePage(server_);
+  server_.Start();
+  capture::GetSettingsStore().SetLoadTimeout(3600);  // the test ends the page
+  const std::string address = server_.Url("/line.html");
+  const std::vector<std::string> waited_for = {"/line.html",  "/line.css", "/line.js",  "/pic0.svg",
+                                               "/pic1.svg",   "/pic2.svg", "/pic3.svg", "/pic4.svg",
+                                               "/inner.html", "/held.svg"};
+  frame_->NavigateToUrl(address);
+  std::shared_ptr<capture::PageElement2> page;
+  // Every request the load waited for is filed finished.
+  auto all_finished = [&] {
+    std::lock_guard guard(frame_->hub().lock());
+    size_t finished = 0;
+    for (const auto& element : page->elements) {
+      const std::string url = element->record().url != nullptr ? element->record().url : "";
+      for (const std::string& path : waited_for)
+        finished += url == server_.Url(path) && element->record().state == 4;
+    }
+    return finished == waited_for.size();
+  };
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    page = OnlyPage();
+    return page != nullptr && frame_->play_state() == kIdle && all_finished();
+  }));
+  browser::Tab* tab = frame_->tab_browser()->GetTabBrowserControl(0);
+  ASSERT_NE(tab, nullptr);
+  const double load_event_ms = (tab->load_event_at() - tab->navigation_issued_at()) * 1000;
+  frame_->SendMessage(DuiLib::WM_TIMER, CFerrolux::kPageTimeoutTimer);
+
+  std::lock_guard guard(frame_->hub().lock());
+  const int complete = page->document_complete;
+  std::string figures;
+  for (const auto& element : page->elements) {
+    const _HttpHookElementA& e = element->record();
+    const int end = e.start_time + e.block_time + e.dns_time + e.connect_time + e.ssl_time + e.send_time +
+                    e.wait_time + e.receive_time;
+    const std::string url = e.url != nullptr ? e.url : "";
+    figures += " " + url.substr(url.rfind('/')) + " " + std::to_string(e.start_time) + "+" +
+               std::to_string(e.block_time) + ".." + std::to_string(end);
+    EXPECT_GE(e.start_time, 0) << url;
+    if (url == address) {
+      EXPECT_EQ(e.start_time, 0) << "the document request is the origin";
+    }
+    for (const std::string& path : waited_for) {
+      if (url == server_.Url(path)) {
+        EXPECT_LE(end, complete) << url << " ends after the load event";
+      }
+    }
+  }
+  EXPECT_GT(page->start_render, 0);
+  EXPECT_LE(page->start_render, page->first_screen);
+  EXPECT_LE(page->first_screen, complete);
+  EXPECT_GT(tab->load_event_at(), 0);
+  EXPECT_NEAR(complete, load_event_ms, 1.0) << "document complete is the browser's load event";
+  std::cout << "time line: start render " << page->start_render << ", first screen " << page->first_screen
+            << ", document complete " << complete << ", load event " << load_event_ms
+            << " ms; elements (start+block..end)" << figures << "\n";
 }
 
 TEST_F(MainWindowInBrowser, APageThatNeverFinishesEndsAtTheTimeout) {
