@@ -1,5 +1,7 @@
 #include "outside/hook/network_elements.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -72,7 +74,37 @@ int CutToMilliseconds(double milliseconds) { return SaturatedInt(std::floor(mill
 
 int Milliseconds(double seconds) { return CutToMilliseconds(seconds * 1000); }
 
+// The server's address as the record carries it: dotted IPv4 text, and
+// "0.0.0.0" for none or another kind (IPv6), as a saved page rebuilds it.
+std::string IPv4Text(const std::string& address) {
+  in_addr parsed{};
+  return inet_pton(AF_INET, address.c_str(), &parsed) == 1 ? address : "0.0.0.0";
+}
+
+// What a saved page keeps of each text: the widths of its stored record.
+constexpr size_t kFileTypeBytes = 63;
+constexpr size_t kResponseCodeBytes = 7;
+constexpr size_t kTextBytes = 65535;
+
+bool Fits(const std::string& text, size_t bytes) { return text.size() <= bytes; }
+
+void Cut(std::string& text, size_t bytes) { text.resize(platform::CutUtf8(text, bytes).size()); }
+
 }  // namespace
+
+void NetworkElementBuilder::Deliver(const CapturedElement& element) {
+  if (Fits(element.file_type, kFileTypeBytes) && Fits(element.response_code, kResponseCodeBytes) &&
+      Fits(element.url, kTextBytes) && Fits(element.request_header, kTextBytes) &&
+      Fits(element.response_header, kTextBytes)) {
+    emit_(element);
+    return;
+  }
+  CapturedElement kept = element;
+  Cut(kept.file_type, kFileTypeBytes);
+  Cut(kept.response_code, kResponseCodeBytes);
+  for (std::string* text : {&kept.url, &kept.request_header, &kept.response_header}) Cut(*text, kTextBytes);
+  emit_(kept);
+}
 
 void NetworkElementBuilder::Handle(const browser::NetworkEvent& event) {
   const std::string key = RequestKey(event);
@@ -93,7 +125,7 @@ void NetworkElementBuilder::Handle(const browser::NetworkEvent& event) {
     const nlohmann::json& timing = Field(response, "timing");
     OnResponse(tracked, response, NumberField(timing, "requestTime") + NumberField(timing, "receiveHeadersEnd") / 1000);
     tracked.element.state = kResponseReceived;
-    emit_(tracked.element);
+    Deliver(tracked.element);
   } else if (event.method == "Network.responseReceivedExtraInfo") {
     OnResponseExtra(tracked, params);
   } else if (event.method == "Network.loadingFinished") {
@@ -121,7 +153,7 @@ void NetworkElementBuilder::OnRequest(const browser::NetworkEvent& event) {
     hop.element.download_size = NumberAsInt(response, "encodedDataLength");
     hop.element.state = kFinished;
     ApplyTimes(hop, timestamp);
-    emit_(hop.element);
+    Deliver(hop.element);
     top_document = hop.top_document;
     redirect = true;
     requests_.erase(it);
@@ -142,7 +174,7 @@ void NetworkElementBuilder::OnRequest(const browser::NetworkEvent& event) {
     early_request_headers_.erase(early);
   }
   ApplyTimes(tracked, timestamp);
-  emit_(tracked.element);
+  Deliver(tracked.element);
   requests_[key] = std::move(tracked);
 }
 
@@ -165,7 +197,9 @@ void NetworkElementBuilder::OnResponse(Tracked& tracked, const nlohmann::json& r
   element.response_code = std::to_string(NumberAsInt(response, "status"));
   element.file_type = HeaderValue(Field(response, "headers"), "Content-Type");
   if (element.file_type.empty()) element.file_type = StringField(response, "mimeType");
-  element.server_ip = StringField(response, "remoteIPAddress");
+  // A response without a type is taken as HTTP has a recipient take it.
+  if (element.file_type.empty()) element.file_type = "application/octet-stream";
+  element.server_ip = IPv4Text(StringField(response, "remoteIPAddress"));
   if (!tracked.response_headers_raw) {
     std::string text = StringField(response, "headersText");
     element.response_header = !text.empty() ? text
@@ -187,7 +221,7 @@ void NetworkElementBuilder::OnResponseExtra(Tracked& tracked, const nlohmann::js
   }
   tracked.element.response_header = text;
   tracked.response_headers_raw = true;
-  if (tracked.answered) emit_(tracked.element);
+  if (tracked.answered) Deliver(tracked.element);
 }
 
 void NetworkElementBuilder::Finish(const std::string& key, const nlohmann::json& params, bool failed) {
@@ -196,7 +230,7 @@ void NetworkElementBuilder::Finish(const std::string& key, const nlohmann::json&
   tracked.element.state = failed ? kFailed : kFinished;
   if (!failed) tracked.element.download_size = NumberAsInt(params, "encodedDataLength");
   ApplyTimes(tracked, NumberField(params, "timestamp"));
-  emit_(tracked.element);
+  Deliver(tracked.element);
   requests_.erase(it);
 }
 

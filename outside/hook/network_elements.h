@@ -19,6 +19,12 @@
 // whether the lookup and the connecting took whole milliseconds, as stored
 // pages rebuild them from the times.
 //
+// Every value is one a saved page keeps as it is, so that a chart shows a
+// page the same live and reopened: texts are cut, on whole characters, to
+// the widths of the stored record (the content type to 63 bytes, the status
+// text to 7, the others to 65535), and the server's address is dotted IPv4
+// text or "0.0.0.0".
+//
 // Not thread-safe: one owner feeds it in event order.
 
 #include <functional>
@@ -42,9 +48,9 @@ struct CapturedElement {
   int state = kRequestSent;
   int id = 0;
   std::string url;
-  std::string file_type;      // content type
+  std::string file_type;      // content type; application/octet-stream when the answer gave none
   std::string response_code;  // status code as text
-  std::string server_ip;
+  std::string server_ip;      // dotted IPv4 once answered; 0.0.0.0 when there is none
   std::string request_header;
   std::string response_header;
   int download_size = 0;
@@ -68,6 +74,10 @@ class NetworkElementBuilder {
   void StartPeriod();
 
  private:
+  // Hands an element on as a saved page keeps it: each text cut to the
+  // width its stored record has, so that the charts show the same live and
+  // reopened.
+  void Deliver(const CapturedElement& element);
   struct Tracked {
     CapturedElement element;
     std::string tab_id;

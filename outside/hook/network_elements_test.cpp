@@ -172,6 +172,42 @@ TEST_F(NetworkElementsTest, OnlyHttpRequestsBecomeElements) {
   EXPECT_TRUE(emitted_.empty());
 }
 
+// What the browser reports is handed on as a saved page keeps it.
+TEST_F(NetworkElementsTest, AnAnswerIsReportedAsASavedPageKeepsIt) {
+  struct Case {
+    const char* name;
+    nlohmann::json headers;
+    std::string mime_type, address;
+    std::string want_type, want_ip;
+  };
+  const std::string long_type = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+  const Case cases[] = {
+      {"as given", {{"Content-Type", "text/css"}}, "text/css", "127.0.0.1", "text/css", "127.0.0.1"},
+      {"no type at all", nlohmann::json::object(), "", "10.0.0.2", "application/octet-stream", "10.0.0.2"},
+      {"a type longer than a saved page keeps",
+       {{"Content-Type", long_type}},
+       "",
+       "127.0.0.1",
+       long_type.substr(0, 63),
+       "127.0.0.1"},
+      {"an IPv6 server", {{"Content-Type", "text/html"}}, "", "::1", "text/html", "0.0.0.0"},
+      {"no address", {{"Content-Type", "text/html"}}, "", "", "text/html", "0.0.0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emitted_.clear();
+    Request("D", "http://a.test/", 1.0, "Document");
+    nlohmann::json response = Response(200, nullptr);
+    response["headers"] = c.headers;
+    response["mimeType"] = c.mime_type;
+    response["remoteIPAddress"] = c.address;
+    Event("Network.responseReceived", {{"requestId", "D"}, {"response", response}});
+    Event("Network.loadingFinished", {{"requestId", "D"}, {"timestamp", 1.5}, {"encodedDataLength", 10}});
+    EXPECT_EQ(emitted_.back().file_type, c.want_type);
+    EXPECT_EQ(emitted_.back().server_ip, c.want_ip);
+  }
+}
+
 // Numbers from the pipe are doubles of any size: each lands in its int field
 // saturated at the field's range, never wrapped or undefined.
 TEST_F(NetworkElementsTest, NumbersOutOfRangeSaturateInTheirFields) {
@@ -183,16 +219,16 @@ TEST_F(NetworkElementsTest, NumbersOutOfRangeSaturateInTheirFields) {
     double status;  // response status
     double finish;  // loadingFinished timestamp, seconds
     int want_size;
-    const char* want_code;
+    const char* want_code;  // the saturated status, its text as a saved page keeps it
     int want_receive;  // the request was issued at 0 s
   };
   const Case cases[] = {
       {"in range", 1000, 200, 0.5, 1000, "200", 500},
       {"a resource over 2 GiB", 3e9, 200, 1, INT_MAX, "200", 1000},
-      {"beyond every integer", 1e300, 1e300, 1e300, INT_MAX, "2147483647", INT_MAX},
-      {"far below zero", -1e300, -1e300, -1e300, INT_MIN, "-2147483648", 0},
-      {"just past the int range", 2147483648.0, 2147483648.0, 2147483.648, INT_MAX, "2147483647", INT_MAX},
-      {"infinite", kInfinity, -kInfinity, kInfinity, INT_MAX, "-2147483648", INT_MAX},
+      {"beyond every integer", 1e300, 1e300, 1e300, INT_MAX, "2147483", INT_MAX},
+      {"far below zero", -1e300, -1e300, -1e300, INT_MIN, "-214748", 0},
+      {"just past the int range", 2147483648.0, 2147483648.0, 2147483.648, INT_MAX, "2147483", INT_MAX},
+      {"infinite", kInfinity, -kInfinity, kInfinity, INT_MAX, "-214748", INT_MAX},
       {"not a number", kNaN, kNaN, kNaN, 0, "0", 0},
   };
   for (const Case& c : cases) {
