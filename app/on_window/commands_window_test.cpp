@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ferrolux.h"
@@ -128,6 +134,167 @@ TEST_F(CommandsInBrowser, SaveAllWritesAFileThatOpensIntoTheSameItemInAFreshWind
   frame_->RunMenuCommand(40001);
   EXPECT_EQ(Summary(frame_->hub()), captured);
   EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+// What a chart plug-in was given of one page, read from its journal: each
+// element as its deliveries add up (numbers from the last, a text from the
+// last that was not empty), in the order of first arrival, then the
+// milestones and the pictures' labels and sizes. Left out is what a saved
+// page does not keep and no chart shows: an element's id (its position once
+// stored), its state and the library's own values, and where a picture's
+// file lies.
+std::vector<std::string> GivenPage(const std::vector<std::string>& journal, const std::string& plugin) {
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> elements;  // by id
+  std::set<std::string> milestones;
+  for (const std::string& line : journal) {
+    if (line.rfind(plugin + " ", 0) != 0) continue;
+    const std::string call = line.substr(plugin.size() + 1, line.rfind(" thread=") - plugin.size() - 1);
+    std::istringstream words(call);
+    std::string name;
+    words >> name;
+    if (name == "TabElement") {
+      std::map<std::string, std::string> fields;
+      for (std::string word; words >> word;)
+        fields[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+      const std::string id = fields["id"];
+      auto same =
+          std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.first == id; });
+      auto& kept = same != elements.end() ? same->second : elements.emplace_back(id, fields).second;
+      for (const auto& [field, value] : fields) {
+        if (!value.empty()) kept[field] = value;
+      }
+    } else if (name == "SetLxrData") {
+      // "SetLxrData label=<text> path=<file> size=<w>x<h>"
+      const size_t label = call.find("label="), path = call.find(" path="), size = call.find(" size=");
+      milestones.insert("picture " + call.substr(label + 6, path - label - 6) + " " + call.substr(size + 6));
+    } else if (name == "TabStartRender" || name == "TabFirstScreen" || name == "TabDocumentComplete") {
+      milestones.insert(call);
+    }
+  }
+  std::vector<std::string> page;
+  for (auto& [id, fields] : elements) {
+    for (const char* left_out :
+         {"id", "state", "library_value_8", "library_value_12", "library_value_44", "library_value_64"}) {
+      fields.erase(left_out);
+    }
+    std::string text = "element";
+    for (const auto& [field, value] : fields) text += " " + field + "=" + value;
+    page.push_back(text);
+  }
+  page.insert(page.end(), milestones.begin(), milestones.end());
+  return page;
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every figure of a page that a chart shows is the same live and once the
+// page was saved and opened again: each of the nine plug-ins, fed the live
+// page, then the same page from its file in a fresh window, is given the
+// same elements, milestones and pictures.
+TEST_F(CommandsInBrowser, EveryChartIsGivenThePagesSameFiguresLiveAndAfterSaveAllAndOpenData) {
+  const fs::path journal = platform::PrivateTempFolder() / "chart-journal.txt";
+  setenv("FERROLUX_CHART_JOURNAL", journal.c_str(), 1);
+  server_.Page("/",
+               "<!DOCTYPE html><html><head><title>同样</title><link rel='stylesheet' href='/a.css'>"
+               "<script src='/a.js'></script></head><body style='background:#00695C'>"
+               "<img src='/p0.png'><img src='/p1.png'><img src='/moved.png'><img src='/missing.png'>"
+               "<iframe src='/inner.html'></iframe></body></html>");
+  server_.Page("/inner.html", "<html><body>inner</body></html>");
+  server_.http().Get("/a.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("p{color:white}", "text/css");
+  });
+  server_.http().Get("/a.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("window.same = 1;", "application/javascript");
+  });
+  const std::string png("\x89PNG\r\n\x1a\n", 8);
+  server_.http().Get(R"(/p\d\.png)", [png](const httplib::Request&, httplib::Response& res) {
+    res.set_content(png, "image/png");
+  });
+  server_.http().Get("/moved.png", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/p1.png?again");
+  });
+  server_.http().Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("not here", "text/plain");
+  });
+  server_.Start();
+  capture::GetSettingsStore().SetLoadTimeout(3600);  // the test ends the page
+  const std::vector<std::string> names = {"Scorecard",      "Itemgraph",    "Verdictgraph",
+                                          "Linkcascadegap", "Linkcascade",  "Hostsplit",
+                                          "Kindsplit",      "Resolvegraph", "Snapgraph"};
+  auto filed_count = [&] {
+    std::lock_guard guard(frame_->hub().lock());
+    const auto& items = frame_->hub().items();
+    return items.size() == 1 && items[0]->pages.size() == 1 ? items[0]->pages[0]->elements.size() : 0;
+  };
+  // Every plug-in has all the page's elements finished, its document
+  // complete and its end.
+  size_t elements = 0;
+  auto all_given = [&] {
+    const std::vector<std::string> lines = Lines(journal);
+    for (const std::string& name : names) {
+      std::map<std::string, std::string> state;  // element id -> its last state
+      bool complete = false, ended = false;
+      for (const std::string& line : lines) {
+        if (line.rfind(name + " ", 0) != 0) continue;
+        std::istringstream words(line.substr(name.size() + 1));
+        std::string call, id, last_state;
+        words >> call >> id >> last_state;
+        if (call == "TabElement") state[id] = last_state;
+        complete = complete || call == "TabDocumentComplete";
+        ended = ended || call == "TabPageEnd";
+      }
+      const bool finished = std::all_of(state.begin(), state.end(),
+                                        [](const auto& entry) { return entry.second == "state=4"; });
+      if (state.size() != elements || !finished || !complete || !ended) return false;
+    }
+    return true;
+  };
+
+  frame_->NavigateToUrl(server_.Url("/"));
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    if (frame_->play_state() != kIdle || filed_count() < 9) return false;
+    std::lock_guard guard(frame_->hub().lock());
+    for (const auto& element : frame_->hub().items()[0]->pages[0]->elements) {
+      if (element->record().state < 4) return false;
+    }
+    return true;
+  }));
+  // Its pictures are filed, and with them its milestones sent to the charts.
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !frame_->page_work_pending(); }));
+  frame_->SendMessage(DuiLib::WM_TIMER, CFerrolux::kPageTimeoutTimer);
+  elements = filed_count();  // final: the page's capture has ended
+  ASSERT_TRUE(RunMainLoopUntil(all_given));
+  const std::vector<std::string> live = Lines(journal);
+
+  testing_support::MessageBoxRecorder boxes(platform::kMessageBoxResultCancel);
+  frame_->RunMenuCommand(40002);
+  fs::path saved;
+  {
+    std::lock_guard guard(frame_->hub().lock());
+    saved = frame_->hub().items()[0]->data_file_path;
+  }
+  ASSERT_TRUE(fs::is_regular_file(saved)) << saved;
+  CloseWindow();
+  fs::remove(journal);
+  OpenWindow();
+  AnswerFileChooserWith(saved);
+  frame_->RunMenuCommand(40001);
+  ASSERT_TRUE(RunMainLoopUntil(all_given));
+  const std::vector<std::string> reopened = Lines(journal);
+  unsetenv("FERROLUX_CHART_JOURNAL");
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> given = GivenPage(live, name);
+    EXPECT_GE(given.size(), 9u + 3u) << "the elements and the three milestones at least";
+    EXPECT_EQ(GivenPage(reopened, name), given);
+  }
 }
 
 TEST_F(CommandsInBrowser, TheScreenshotIsAPngUnderTheChosenNameWithPngAddedOnlyWhenMissing) {

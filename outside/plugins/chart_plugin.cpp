@@ -99,7 +99,7 @@ void ChartPlugin::ReportScore(int score) {
 }
 
 void ChartPlugin::OnElement(const _HttpHookElementA* element) {
-  Log("TabElement id=" + std::to_string(element != nullptr ? element->id : -1));
+  Log(element != nullptr ? "TabElement " + ElementJournalArguments(*element) : "TabElement id=-1");
   BlockAsSteered(steering_);
   if (steering_.throws) throw std::runtime_error(name_ + " was steered to throw");
   if (element == nullptr) return;

@@ -19,6 +19,7 @@
 #include "outside/plugins/chart_drawing.h"
 #include "outside/plugins/chart_fixture.h"
 #include "outside/plugins/chart_plugin_api.h"
+#include "outside/plugins/chart_steering.h"
 #include "platform/folders.h"
 
 namespace {
@@ -386,9 +387,11 @@ TEST_F(ChartPluginsScreenTest, TheJournalNamesEveryCallAndItsThread) {
       "Hostsplit CreateTabInterface id=3500" + main_thread,
       "Hostsplit TabReset" + main_thread,
       "Hostsplit TabSetIScore" + main_thread,
-      "Hostsplit TabElement id=3 thread=" + std::to_string(output_thread),
+      "Hostsplit TabElement " + chart::ElementJournalArguments(element) +
+          " thread=" + std::to_string(output_thread),
   };
   EXPECT_EQ(lines, wanted);
+  EXPECT_EQ(chart::ElementJournalArguments(element).rfind("id=3 state=", 0), 0u);
 }
 
 TEST_F(ChartPluginsScreenTest, SteeredPluginsThrowBlockOrHaveNoTab) {

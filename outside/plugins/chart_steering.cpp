@@ -33,6 +33,63 @@ Steering SteeringFor(std::string_view plugin) {
   return text != nullptr ? ParseSteering(text, plugin) : Steering{};
 }
 
+std::string JournalWord(const char* text) {
+  std::string word;
+  for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
+    switch (*c) {
+      case '\\':
+        word += "\\\\";
+        break;
+      case '\r':
+        word += "\\r";
+        break;
+      case '\n':
+        word += "\\n";
+        break;
+      case ' ':
+        word += "\\s";
+        break;
+      default:
+        word += *c;
+    }
+  }
+  return word;
+}
+
+std::string ElementJournalArguments(const _HttpHookElementA& e) {
+  std::string line;
+  auto number = [&line](const char* name, int32_t value) {
+    line.append(line.empty() ? "" : " ").append(name).append("=").append(std::to_string(value));
+  };
+  auto text = [&line](const char* name, const char* value) {
+    line.append(" ").append(name).append("=").append(JournalWord(value));
+  };
+  number("id", e.id);
+  number("state", e.state);
+  number("library_value_8", e.library_value_8);
+  number("library_value_12", e.library_value_12);
+  text("url", e.url);
+  text("file_type", e.file_type);
+  text("response_code", e.response_code);
+  text("server_ip", e.server_ip);
+  text("request_header", e.request_header);
+  text("response_header", e.response_header);
+  number("download_size", e.download_size);
+  number("library_value_44", e.library_value_44);
+  number("dns_flag", e.dns_flag);
+  number("new_connection_flag", e.new_connection_flag);
+  number("start_time", e.start_time);
+  number("block_time", e.block_time);
+  number("library_value_64", e.library_value_64);
+  number("dns_time", e.dns_time);
+  number("connect_time", e.connect_time);
+  number("ssl_time", e.ssl_time);
+  number("send_time", e.send_time);
+  number("wait_time", e.wait_time);
+  number("receive_time", e.receive_time);
+  return line;
+}
+
 void Journal(std::string_view plugin, std::string_view line) {
   const char* path = std::getenv("FERROLUX_CHART_JOURNAL");
   if (path == nullptr || path[0] == '\0') return;

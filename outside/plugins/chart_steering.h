@@ -4,7 +4,10 @@
 // - FERROLUX_CHART_JOURNAL names a file to which every call into a plug-in
 //   appends one line, in one write:
 //       "<plug-in> <call>[ <arguments>] thread=<kernel thread id>"
-//   for example "Itemgraph TabElement id=3 thread=4711".
+//   for example "Itemgraph TabInit thread=4711". TabElement's arguments are
+//   every field of the record as "<field>=<value>", in the record's order
+//   (ElementJournalArguments), so that a test can tell what a plug-in was
+//   given.
 // - FERROLUX_CHART_STEER is a comma-separated list of "<plug-in>=<mode>":
 //     throw       TabElement throws a C++ exception (after journaling);
 //     block       TabElement waits until one byte can be read from the file
@@ -16,6 +19,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "outside/hook/http_hook_element.h"
 
 namespace chart {
 
@@ -31,6 +36,14 @@ Steering SteeringFor(std::string_view plugin);
 
 // Parses a FERROLUX_CHART_STEER text for one plug-in.
 Steering ParseSteering(std::string_view text, std::string_view plugin);
+
+// A text as one word of a journal line: "\\" for a backslash, "\r", "\n"
+// and "\s" for CR, LF and a space; a null text is empty.
+std::string JournalWord(const char* text);
+
+// "id=3 state=4 ... url=http://a/ ... receive_time=9": every field of the
+// element, texts as journal words.
+std::string ElementJournalArguments(const _HttpHookElementA& element);
 
 // Appends "<plugin> <line> thread=<id>" to the journal, when one is named.
 void Journal(std::string_view plugin, std::string_view line);

@@ -19,5 +19,11 @@ TEST(ChartSteeringTest, EachPluginTakesOnlyTheEntriesThatNameIt) {
   EXPECT_FALSE(ParseSteering("", "Itemgraph").throws);
 }
 
+TEST(ChartJournalTest, ATextBecomesOneWordWithItsBreaksSpacesAndBackslashesEscaped) {
+  EXPECT_EQ(JournalWord("HTTP/1.1 200 OK\r\nA: b\\c\r\n"), "HTTP/1.1\\s200\\sOK\\r\\nA:\\sb\\\\c\\r\\n");
+  EXPECT_EQ(JournalWord(nullptr), "");
+  EXPECT_EQ(JournalWord(""), "");
+}
+
 }  // namespace
 }  // namespace chart
