@@ -171,6 +171,23 @@ TEST_F(BrowserTest, NewWindowsArrivePausedAndCanBeVetoedOrAccepted) {
   EXPECT_EQ(listener_.windows[2], std::make_pair(server_.Url("/popup2"), false));
 }
 
+// A handle shared for calls from another thread (as a page's pictures are
+// taken) outlives its tab: a call made once the tab is being closed fails
+// at once, although the browser answers no command sent to a page it is
+// closing.
+TEST_F(BrowserTest, ASharedHandlesCallFailsAtOnceOnceItsTabIsClosed) {
+  server_.Page("/shared", "<html><body>shared</body></html>");
+  server_.Start();
+  Load("/shared");
+  std::shared_ptr<browser::Tab> shared = tab_->ShareForCalls();
+  EXPECT_TRUE(shared->Call("Runtime.evaluate", {{"expression", "1 + 1"}}).ok());
+  tab_.reset();
+  for (int i = 0; i < 2; ++i) {
+    const Reply reply = shared->Call("Runtime.evaluate", {{"expression", "1 + 1"}});
+    EXPECT_EQ(reply.error, "the page was closed") << i;
+  }
+}
+
 TEST_F(BrowserTest, DialogsAreAnsweredByTheListener) {
   server_.Page("/dialogs",
                "<html><body><script>"

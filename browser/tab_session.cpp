@@ -15,6 +15,7 @@ constexpr char kIsolatedWorldName[] = "ferrolux";
 // for that thread: commands the browser answers itself come back well
 // within it.
 constexpr std::chrono::milliseconds kHeldCallGrace{500};
+constexpr char kPageClosed[] = "the page was closed";
 
 }  // namespace
 
@@ -77,16 +78,23 @@ void TabSession::Veto() {
 }
 
 void TabSession::CloseTarget() {
+  closing_ = true;
   channels_.connection->Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }
 
 Reply TabSession::Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout) {
-  if (!channels_.page_events->OnItsThread())
-    return channels_.connection->Call(method, std::move(params), session_id_, timeout);
+  if (closing_.load()) {
+    Reply closed;
+    closed.error = kPageClosed;
+    return closed;
+  }
+  const bool on_main_loop = channels_.page_events->OnItsThread();
   // A command the browser answers at once still gets its reply while a
   // question waits; one held behind the question gives up after the grace.
   std::optional<std::chrono::steady_clock::time_point> held_since;
-  auto give_up = [this, &held_since]() -> std::optional<std::string> {
+  auto give_up = [this, on_main_loop, &held_since]() -> std::optional<std::string> {
+    if (closing_.load()) return kPageClosed;
+    if (!on_main_loop) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (questions_waiting_.load() == 0) {
       held_since.reset();

@@ -61,7 +61,9 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   // for the main loop to answer one of its questions (a navigation to let
   // go on, a dialog, a login): Chromium holds the session's commands behind
   // such a question, so the call could only end at its time-out, and the
-  // window would hang that long.
+  // window would hang that long. Once CloseTarget was sent, a call (from any
+  // thread) fails with "the page was closed": Chromium answers no command
+  // sent to a page it is closing.
   Reply Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout);
   void Send(std::string_view method, nlohmann::json params, DevToolsConnection::ReplyHandler on_reply = {});
   void Resume();
@@ -126,6 +128,7 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   bool gone_ = false;
 
   std::atomic<bool> vetoed_{false};
+  std::atomic<bool> closing_{false};  // CloseTarget sent
   std::atomic<int> questions_waiting_{0};
 
   mutable std::mutex lock_;  // guards the members below
