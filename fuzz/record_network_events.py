@@ -2,10 +2,11 @@
 """Records the network events Debian's Chromium sends over its DevTools pipe
 while it loads a small site served on 127.0.0.1 (a page with a style sheet, a
 script, an image behind a redirect, a missing image and a frame), then a
-second page in the same tab. Writes the "Network.*" messages of each load as
-the pipe carried them, each ended by a zero byte, into FOLDER/first_load.bin
-and FOLDER/second_load.bin. The session is named by its tab's target id, as
-the capture knows a session's tab.
+second page in the same tab. Writes the "Network.*" messages as the pipe
+carried them, each ended by a zero byte: those of each request into a file of
+its own (FOLDER/first_load_request0.bin ...), and all of the second load into
+FOLDER/second_load.bin. The session is named by its tab's target id, as the
+capture knows a session's tab.
 
     record_network_events.py FOLDER
 """
@@ -133,12 +134,21 @@ def main():
         browser.wait()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-    for name, events in zip(('first_load.bin', 'second_load.bin'), loads):
+    def write(name, messages):
+        with open(os.path.join(sys.argv[1], name), 'wb') as out:
+            out.write(b''.join(raw + b'\0' for raw in messages))
+
+    for load, events in zip(('first_load', 'second_load'), loads):
         network = [raw.replace(session.encode(), target.encode()) for raw in events
                    if json.loads(raw).get('method', '').startswith('Network.')]
-        with open(os.path.join(sys.argv[1], name), 'wb') as out:
-            out.write(b''.join(raw + b'\0' for raw in network))
-
+        if load == 'second_load':
+            write(load + '.bin', network)
+        # Each request on its own as well: small inputs keep the fuzzer fast.
+        requests = {}
+        for raw in network:
+            requests.setdefault(json.loads(raw)['params'].get('requestId', ''), []).append(raw)
+        for number, messages in enumerate(requests.values()):
+            write('%s_request%d.bin' % (load, number), messages)
 
 if __name__ == '__main__':
     main()
