@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fuzz_support {
@@ -61,9 +62,20 @@ const std::filesystem::path& ScratchFolder() {
 
 std::filesystem::path WriteScratchFile(std::string_view name, const uint8_t* data, size_t size) {
   std::filesystem::path path = ScratchFolder() / "tmp" / std::string(name);
+  WriteInputFile(path, data, size);
+  return path;
+}
+
+void WriteInputFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return path;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void PropertyBroken(const char* what) {

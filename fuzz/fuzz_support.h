@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace fuzz_support {
@@ -19,6 +20,12 @@ const std::filesystem::path& ScratchFolder();
 
 // Writes the input into a file of the scratch folder and returns its path.
 std::filesystem::path WriteScratchFile(std::string_view name, const uint8_t* data, size_t size);
+
+// Writes the input into the file at path, making its folder.
+void WriteInputFile(const std::filesystem::path& path, const uint8_t* data, size_t size);
+
+// The bytes of the file at path; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);

@@ -1,8 +1,6 @@
 // "history.ini" read and rewritten whole, as the history pane does: the
 // entries a rewrite wrote must read back as the same entries, and writing
 // those again must give the same file.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/browsing_history.h"
@@ -13,11 +11,6 @@ namespace {
 
 void IgnoreSiteIcon(app::SiteIconJob) {}
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,18 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::ScratchFolder();  // the documents folder in memory
     return platform::DocumentsFolder() / "Kestrin" / "Ferrolux3.0" / "history.ini";
   }();
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  fuzz_support::WriteInputFile(file, data, size);
 
   app::BrowsingHistory first(IgnoreSiteIcon);
   if (!first.WriteHistoryFile()) return 0;  // a file it would not read is left alone
-  const std::string written = FileText(file);
+  const std::string written = fuzz_support::FileBytes(file);
 
   app::BrowsingHistory second(IgnoreSiteIcon);
   if (second.GetPageList() != first.GetPageList() || second.GetScriptList() != first.GetScriptList())
     fuzz_support::PropertyBroken("history.ini read back other entries than were written into it");
-  if (!second.WriteHistoryFile() || FileText(file) != written)
+  if (!second.WriteHistoryFile() || fuzz_support::FileBytes(file) != written)
     fuzz_support::PropertyBroken("history.ini written again from what it read back differs");
   return 0;
 }

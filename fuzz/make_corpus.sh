@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 out=fuzz/corpus
 rm -rf "$out"
 mkdir -p "$out"/{result_file,script_file,script_macro,ini_file,update_list,bmp_reader,jpeg_recompress,image_decode}
-mkdir -p "$out"/{jsmin,layout,network_events,skin_archive,history}
+mkdir -p "$out"/{jsmin,layout,network_events,skin_archive,history,settings_store}
 
 # Result files: a collection with one titled item holding one page.
 protoc --encode=Kestrin.pbFerroluxResultDataCollection -Ischema schema/pbHttpResultNode.proto \
@@ -139,3 +139,39 @@ for text in '$DATE(yyyy-mm-dd hh:mi:ss)' '$DATE(MONTH DAY yy,-400)$STRING(\$, \w
   name=$(printf '%s' "$text" | md5sum | cut -c1-8)
   { printf '\x07\x00\x00\x00\x00\x00\x00\x80'; printf '%s' "$text"; } > "$out/script_macro/$name.txt"
 done
+
+# config.ini as Ferrolux writes it (some keys), and as a hand may have edited it.
+cat > "$out/settings_store/config.ini" <<'TEXT'
+[general]
+defdatapath=/home/user/Documents/Kestrin/Ferrolux3.0/Data/
+language=0
+timeout=60
+popupwindow=1
+errorwindow=1
+jsenabled=1
+activex=0
+disablecache=1
+firstheight=600
+startcloud=0
+[pagestructweight]
+keepalive=9
+gziptext=20
+compressimage=20
+cachestatic=20
+combinejscss=5
+minifyjs=8
+cookies=5
+noetags=5
+usecdn=8
+[pageperformance]
+downloadspeed=>120>80>50>30>0>5
+firstscreentime=<1<3<4<5<8<8
+pagestruct=">85>75>60>40>0>50"
+[detailcolumn]
+no=1
+url=0
+ayncload=1
+requesttype=1
+TEXT
+printf '[General]\r\nTimeOut = 2147483648\r\nfirstheight=-7\r\n[PAGEPERFORMANCE]\r\npaintspeed=<<<\r\naveragednstime=>99999999999>1\r\n' \
+  > "$out/settings_store/hand_edited.ini"
