@@ -196,8 +196,9 @@ class CFerrolux : public ShadowWnd,
   bool closing() const { return closing_; }
   bool timer_running(uintptr_t id) const;
   // Whether the work a page leaves after its document complete (its
-  // pictures, the history's thumbnail) is still to be done.
-  bool page_work_pending() const { return hub_->PicturesPending() || !pending_visits_.empty(); }
+  // pictures, the history's thumbnail, the browser's tab kept ready for the
+  // next address) is still to be done.
+  bool page_work_pending() const;
   IChartHostPart* chart_host() const { return chart_host_.get(); }
   IDataPanePart* data_pane() const { return data_pane_.get(); }
   browser::Browser* browser() const { return browser_; }

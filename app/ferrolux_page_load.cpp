@@ -8,6 +8,7 @@
 
 #include "app/ferrolux.h"
 #include "app/url_combo_ui.h"
+#include "browser/browser.h"
 #include "browser/tab.h"
 #include "capture/browser_environment.h"
 #include "capture/page_content_size.h"
@@ -220,6 +221,11 @@ void CFerrolux::OnPicturesFiled() {
     if (url_edit_ != nullptr) url_edit_->SetText(visit.address);
     SendMessage(kRefreshUrlListMessage);
   }
+}
+
+bool CFerrolux::page_work_pending() const {
+  return hub_->PicturesPending() || !pending_visits_.empty() ||
+         (browser_ != nullptr && browser_->SpareTabPending());
 }
 
 void CFerrolux::MakeHistoryThumbnail(const PendingVisit& visit) {

@@ -80,7 +80,7 @@ std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
   if (std::shared_ptr<TabSession> spare = TakeSpareTab()) {
     auto tab = std::make_unique<Tab>(spare);
     tab->SetListener(listener);
-    MakeSpareTab();
+    MakeSpareTabAfterLoad(spare->session_id());
     return tab;
   }
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -114,7 +114,7 @@ std::unique_ptr<Tab> Browser::OpenTab(TabListener* listener, std::string* error,
     *error = ready.error;
     return nullptr;
   }
-  MakeSpareTab();
+  MakeSpareTabAfterLoad(session->session_id());
   return tab;
 }
 
@@ -123,6 +123,7 @@ void Browser::KeepSpareTab(bool keep) {
   {
     std::lock_guard<std::mutex> guard(routes_lock_);
     keep_spare_ = keep;
+    spare_after_load_of_.clear();
     if (!keep) closed = std::move(spare_);
   }
   if (closed) closed->CloseTarget();
@@ -138,10 +139,41 @@ std::shared_ptr<TabSession> Browser::TakeSpareTab() {
   return spare;
 }
 
+bool Browser::SpareTabPending() {
+  std::lock_guard<std::mutex> guard(routes_lock_);
+  return (spare_on_its_way_ || !spare_after_load_of_.empty()) && channels_->connection->IsOpen();
+}
+
+void Browser::MakeSpareTabAfterLoad(const std::string& session_id) {
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    if (!keep_spare_ || spare_on_its_way_ || spare_) return;
+    // A tab already gone leaves no load to wait for.
+    if (by_session_.count(session_id) != 0) {
+      spare_after_load_of_ = session_id;
+      return;
+    }
+  }
+  MakeSpareTab();
+}
+
+void Browser::WatchForSpareLoad(const ProtocolEvent& event, const TabSession& session) {
+  if (event.method != "Page.frameStoppedLoading" ||
+      StringField(event.params, "frameId") != session.target_id())
+    return;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    if (spare_after_load_of_ != event.session_id) return;
+    spare_after_load_of_.clear();
+  }
+  MakeSpareTab();
+}
+
 void Browser::MakeSpareTab() {
   {
     std::lock_guard<std::mutex> guard(routes_lock_);
     if (!keep_spare_ || spare_on_its_way_ || spare_ || !channels_->connection->IsOpen()) return;
+    spare_after_load_of_.clear();
     spare_on_its_way_ = true;
   }
   channels_->connection->Send("Target.createTarget", {{"url", "about:blank"}}, "", [this](Reply&& created) {
@@ -249,7 +281,10 @@ void Browser::OnEvent(ProtocolEvent&& event) {
       auto it = by_session_.find(event.session_id);
       if (it != by_session_.end()) session = it->second;
     }
-    if (session) session->HandleEvent(std::move(event));
+    if (session) {
+      WatchForSpareLoad(event, *session);
+      session->HandleEvent(std::move(event));
+    }
     return;
   }
   const nlohmann::json& params = event.params;
@@ -329,6 +364,12 @@ void Browser::OnDetached(const std::string& session_id, const std::string& reaso
     unclaimed_.erase(session->target_id());
   }
   session->HandleGone(reason);
+  bool spare_waited_for_it = false;
+  {
+    std::lock_guard<std::mutex> guard(routes_lock_);
+    spare_waited_for_it = spare_after_load_of_ == session_id;
+  }
+  if (spare_waited_for_it) MakeSpareTab();
 }
 
 void Browser::ForgetHiddenPage(const std::string& target_id) {

@@ -58,10 +58,15 @@ class Browser {
                                std::chrono::milliseconds timeout = Tab::kDefaultTimeout);
 
   // Keeps one blank tab made ahead, attached and running, that the next
-  // OpenTab hands out at once, making the next one ahead in turn, so that a
-  // new tab does not wait for Chromium to make its page and renderer. false
-  // closes the tab kept. Main loop's thread.
+  // OpenTab hands out at once, so that a new tab does not wait for Chromium
+  // to make its page and renderer. The next one is made once the tab handed
+  // out has loaded its first page (or is gone): made at once, it would take
+  // the browser's time while that page loads. false closes the tab kept.
+  // Main loop's thread.
   void KeepSpareTab(bool keep);
+  // Whether a spare tab is being made, or waits to be made until the page
+  // of the tab handed out last has loaded. Any thread.
+  bool SpareTabPending();
 
   // The one receiver of network events; null stops the delivery. Returns once
   // the previous listener is no longer called.
@@ -108,6 +113,11 @@ class Browser {
   void StartSpareTab(std::shared_ptr<TabSession> session);
   // The ready spare, taken; null without one. Main loop's thread.
   std::shared_ptr<TabSession> TakeSpareTab();
+  // The next spare is to be made once the tab of this session has loaded.
+  void MakeSpareTabAfterLoad(const std::string& session_id);
+  // An event of a tab: the load that a spare waits for may have ended.
+  // Reader thread.
+  void WatchForSpareLoad(const ProtocolEvent& event, const TabSession& session);
 
   std::unique_ptr<ChromiumProcess> process_;
   std::unique_ptr<BrowserChannels> channels_;
@@ -130,6 +140,7 @@ class Browser {
   bool spare_on_its_way_ = false;
   std::string spare_target_;  // made, waiting to be attached
   std::shared_ptr<TabSession> spare_;  // ready
+  std::string spare_after_load_of_;    // the session whose load the next spare waits for
 };
 
 }  // namespace browser

@@ -437,6 +437,47 @@ TEST(BrowserLifeTest, KillingChromiumEndsWaitingCallsAndReportsTheTabGone) {
   tab.reset();
 }
 
+int PageTargets(Browser& browser) {
+  Reply targets = browser.Call("Target.getTargets", {});
+  EXPECT_TRUE(targets.ok()) << targets.error;
+  int pages = 0;
+  for (const auto& info : targets.result["targetInfos"]) pages += info["type"] == "page";
+  return pages;
+}
+
+// The tab kept ready is handed out at once; the next one is made only once
+// the page of the tab handed out has loaded (or that tab is gone), so that
+// making it never takes the browser's time from that page.
+TEST(BrowserLifeTest, TheNextSpareTabWaitsForThePageOfTheOneHandedOut) {
+  LocalServer server;
+  server.Page("/page", "<html><body>page</body></html>");
+  server.Start();
+  std::string error;
+  auto browser = Browser::Launch({}, &error);
+  ASSERT_NE(browser, nullptr) << error;
+  browser->KeepSpareTab(true);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !browser->SpareTabPending(); }));
+  const int pages = PageTargets(*browser);
+
+  browser_testing::FrameLoadRecorder recorder;
+  auto tab = browser->OpenTab(&recorder, &error);
+  ASSERT_NE(tab, nullptr) << error;
+  EXPECT_TRUE(browser->SpareTabPending());
+  // The browser takes its commands in order: a spare asked for before this
+  // question would be among the pages by now.
+  EXPECT_EQ(PageTargets(*browser), pages) << "the spare was handed out, none made yet";
+  ASSERT_TRUE(browser_testing::LoadPage(*tab, recorder, server.Url("/page")));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !browser->SpareTabPending(); }));
+  EXPECT_EQ(PageTargets(*browser), pages + 1);
+
+  // A tab that goes before it loaded a page leaves nothing to wait for.
+  auto unused = browser->OpenTab(&recorder, &error);
+  ASSERT_NE(unused, nullptr) << error;
+  EXPECT_TRUE(browser->SpareTabPending());
+  unused.reset();
+  EXPECT_TRUE(RunMainLoopUntil([&] { return !browser->SpareTabPending(); }));
+}
+
 TEST(BrowserLifeTest, ABrowserThatNeverAnswersFailsTheLaunchWithinItsTimeOut) {
   testing_support::TestHome home;
   std::filesystem::path silent = home.root() / "silent-browser";

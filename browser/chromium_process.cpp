@@ -93,6 +93,10 @@ std::vector<std::string> ChromiumArguments(const ChromiumLaunch& launch,
       // One session must see every frame of a page, cross-origin ones too.
       "--disable-site-isolation-trials",
       "--disable-features=IsolateOrigins,site-per-process,Translate,MediaRouter",
+      // Every page in one renderer, as a page and the windows it opens
+      // share one already: a new tab for each address then neither waits
+      // for a process to start nor pays for the last one's end.
+      "--renderer-process-limit=1",
       "--window-size=" + std::to_string(launch.window_width) + "," + std::to_string(launch.window_height),
   };
   // Chromium's sandbox cannot work for root; everyone else keeps it.

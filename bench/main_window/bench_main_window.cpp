@@ -20,6 +20,7 @@
 #include "browser/testing/browser_fixture.h"
 #include "outside/hook/hook_browser.h"
 #include "platform/message_box.h"
+#include "testing/test_home.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A home of its own: the history, settings and data that earlier runs
+  // (or the user) left would otherwise weigh on the figures.
+  testing_support::TestHome home;
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display\n");
     return 1;
