@@ -1,7 +1,8 @@
-// Both conversions hand the encoder one row at a time, straight from the
-// decoder or from the bitmap file, and the encoder writes into the output's
-// temporary file as it goes: no picture is ever whole in memory, which a
-// picture of a few megabytes would otherwise cost in fresh pages.
+// Both conversions hand the encoder one row at a time, from the decoder
+// (working a few rows ahead on a thread of its own) or from the bitmap
+// file, and the encoder writes into the output's temporary file as it goes:
+// no picture is ever whole in memory, which a picture of a few megabytes
+// would otherwise cost in fresh pages.
 //
 // libjpeg's errors are caught by the image library's trap: each setjmp sits
 // in a small function whose frame holds only plain C data.
@@ -18,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -26,6 +29,7 @@
 #include "platform/regular_file.h"
 #include "tools/pictrim/bmp_reader.h"
 #include "tools/pictrim/raw_image.h"
+#include "tools/pictrim/row_ring.h"
 
 namespace pictrim {
 namespace {
@@ -101,16 +105,60 @@ bool FinishDecompress(Decoder* decoder, JSAMPROW row) {
   return true;
 }
 
+// Rows decoded on a thread of their own while the calling thread encodes
+// them, so that the two halves of a re-compression overlap as djpeg and
+// cjpeg do in a pipe. Without a thread to be had, each row is decoded when
+// it is asked for.
 class DecodedRows : public RowSource {
  public:
   explicit DecodedRows(Decoder* decoder)
-      : decoder_(decoder), row_(size_t{decoder->info.output_width} * decoder->info.output_components) {}
-  const uint8_t* NextRow() override { return ReadScanline(decoder_, row_.data()) ? row_.data() : nullptr; }
-  bool Finish() { return FinishDecompress(decoder_, row_.data()); }
+      : decoder_(decoder),
+        row_(size_t{decoder->info.output_width} * decoder->info.output_components),
+        ring_(row_.size(), kRingRows) {
+    try {
+      thread_ = std::thread([this] { Decode(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~DecodedRows() override {
+    ring_.Stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  const uint8_t* NextRow() override {
+    if (!thread_.joinable()) return ReadScanline(decoder_, row_.data()) ? row_.data() : nullptr;
+    return ring_.NextRow();
+  }
+  // Reads the rows the encoder left, if any, and ends the decoding, which
+  // checks the rest of the file; whether all of it decoded.
+  bool Finish() {
+    if (!thread_.joinable()) return FinishDecompress(decoder_, row_.data());
+    while (ring_.NextRow() != nullptr) {
+    }
+    thread_.join();
+    return ring_.ok();
+  }
 
  private:
+  static constexpr size_t kRingRows = 16;
+
+  // The decoding thread: the decoder is its own until it ends.
+  void Decode() {
+    for (JDIMENSION line = 0; line < decoder_->info.output_height; ++line) {
+      uint8_t* slot = ring_.SlotToFill();
+      if (slot == nullptr) return;  // the encoder wants no more
+      if (!ReadScanline(decoder_, slot)) {
+        ring_.Close(false);
+        return;
+      }
+      ring_.Filled();
+    }
+    ring_.Close(FinishDecompress(decoder_, row_.data()));
+  }
+
   Decoder* decoder_;
   std::vector<uint8_t> row_;
+  RowRing ring_;
+  std::thread thread_;
 };
 
 class BitmapRows : public RowSource {
