@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "browser/testing/browser_fixture.h"
 #include "kit/file_dialog.h"
@@ -28,6 +30,47 @@ inline std::string TakeGString(gchar* text) {
   std::string taken = text != nullptr ? text : "";
   g_free(text);
   return taken;
+}
+
+// GTK's path bar looks up the icons of its home and desktop buttons in the
+// background, and a bar that drops such a button before its lookup has come
+// back aborts the program when the lookup does (GTK 3.24 frees the button's
+// data and then asserts on it). A test therefore changes the chooser's
+// folder only once its bar has built its buttons and each shows its icon;
+// the bar keeps those icons, so later folders need no lookup.
+inline void CollectPathBars(GtkWidget* widget, std::vector<GtkWidget*>& bars) {
+  if (std::string_view(G_OBJECT_TYPE_NAME(widget)) == "GtkPathBar") bars.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer found) { CollectPathBars(child, *static_cast<std::vector<GtkWidget*>*>(found)); },
+      &bars);
+}
+
+inline bool HoldsAnEmptyImage(GtkWidget* widget) {
+  if (GTK_IS_IMAGE(widget)) return gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_EMPTY;
+  if (!GTK_IS_CONTAINER(widget)) return false;
+  bool empty = false;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer found) { *static_cast<bool*>(found) |= HoldsAnEmptyImage(child); }, &empty);
+  return empty;
+}
+
+inline bool PathBarHasSettled(GtkFileChooser* chooser, bool shows_a_folder) {
+  std::vector<GtkWidget*> bars;
+  CollectPathBars(GTK_WIDGET(chooser), bars);
+  for (GtkWidget* bar : bars) {
+    if (HoldsAnEmptyImage(bar)) return false;
+    if (!shows_a_folder) continue;
+    bool has_a_folder_button = false;
+    gtk_container_forall(
+        GTK_CONTAINER(bar),
+        [](GtkWidget* child, gpointer found) { *static_cast<bool*>(found) |= GTK_IS_TOGGLE_BUTTON(child); },
+        &has_a_folder_button);
+    if (!has_a_folder_button) return false;
+  }
+  return true;
 }
 
 // Types path into the chooser: its folder and name when saving, the file
@@ -69,9 +112,16 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
           auto* pending = static_cast<Pending*>(data);
           GtkFileChooser* chooser = pending->chooser;
           const bool saving = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE;
+          if (std::chrono::steady_clock::now() > pending->deadline) {
+            const std::string shown = TakeGString(gtk_file_chooser_get_filename(chooser));
+            ADD_FAILURE() << "the file chooser shows \"" << shown << "\", never " << pending->path;
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+            return G_SOURCE_REMOVE;
+          }
           if (!pending->answered) {
             const std::string folder = TakeGString(gtk_file_chooser_get_current_folder(chooser));
             if (folder.empty() && pending->proposal) return G_SOURCE_CONTINUE;
+            if (!PathBarHasSettled(chooser, !folder.empty())) return G_SOURCE_CONTINUE;
             if (ChooserProposal* proposal = pending->proposal.get()) {
               const gchar* title = gtk_window_get_title(GTK_WINDOW(chooser));
               proposal->title = title != nullptr ? title : "";
@@ -90,12 +140,7 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
             return G_SOURCE_REMOVE;
           }
-          if (std::chrono::steady_clock::now() > pending->deadline) {
-            ADD_FAILURE() << "the file chooser shows \"" << shown << "\", never " << pending->path;
-            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-            return G_SOURCE_REMOVE;
-          }
-          if (!saving) Answer(chooser, pending->path, saving);
+          if (!saving && PathBarHasSettled(chooser, true)) Answer(chooser, pending->path, saving);
           return G_SOURCE_CONTINUE;
         },
         new Pending{chooser, path, proposal}, [](gpointer data) { delete static_cast<Pending*>(data); });
