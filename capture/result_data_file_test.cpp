@@ -274,6 +274,25 @@ TEST(ResultWire, AcceptsTheTagFormsTheSchemaAccepts) {
   }
 }
 
+// A text whose length runs past the end of its record fails, also where the
+// file's bytes go on after the record; the same record with the right
+// length opens.
+TEST(ResultWire, TextRunningPastItsRecordFails) {
+  const std::pair<const char*, int> fields[] = {{"text", 18}, {"fixed-width text", 13}};
+  for (const auto& [name, field] : fields) {
+    for (const char length : {9, 12}) {
+      std::string element = DelimitedField(field, "http://a/");
+      element[element.size() - 10] = length;
+      const std::string result = DelimitedField(32, element) + DelimitedField(27, "http://base/document");
+      const std::string bytes = DelimitedField(1, DelimitedField(6, DelimitedField(2, result)));
+      Kestrin::pbFerroluxResultDataCollection schema;
+      std::vector<ResultFileItem> items;
+      EXPECT_EQ(schema.ParseFromString(bytes), length == 9) << name;
+      EXPECT_EQ(DecodeResultCollection(bytes, items), length == 9) << name << ", length " << int{length};
+    }
+  }
+}
+
 // The title is the item's own text, not a record text: it comes back whole.
 TEST(ResultWire, LongTitleComesBackWhole) {
   DataItem item;

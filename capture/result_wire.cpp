@@ -487,20 +487,32 @@ class FieldReader {
     return true;
   }
   bool ReadText(std::string& field) {
-    uint32_t length = 0;
-    return in_.ReadVarint32(&length) && length <= INT_MAX && in_.ReadString(&field, static_cast<int>(length));
+    std::string_view bytes;
+    if (!ReadDelimited(bytes)) return false;
+    field.assign(bytes);
+    return true;
   }
-  // Only the head of a long text can be kept; enough of it is read to cut it
-  // on a character boundary, and the rest is skipped.
+  // Only the head of a long text can be kept, cut on a character boundary.
   bool ReadFixedText(char* field, size_t capacity) {
-    char head[512];
-    static_assert(sizeof head > 320, "the head must exceed the largest fixed text");
+    constexpr size_t kHead = 512;
+    static_assert(kHead > 320, "the head must exceed the largest fixed text");
+    std::string_view bytes;
+    if (!ReadDelimited(bytes)) return false;
+    SetFixedText(field, capacity, bytes.substr(0, kHead));
+    return true;
+  }
+  // A length-delimited value's bytes where they lie in the input (one
+  // array), the input moved past them; false when they run past the end of
+  // their message.
+  bool ReadDelimited(std::string_view& bytes) {
     uint32_t length = 0;
     if (!in_.ReadVarint32(&length) || length > INT_MAX) return false;
-    const int kept = static_cast<int>(std::min<uint32_t>(length, sizeof head));
-    if (!in_.ReadRaw(head, kept) || !in_.Skip(static_cast<int>(length) - kept)) return false;
-    SetFixedText(field, capacity, std::string_view(head, kept));
-    return true;
+    const void* data = nullptr;
+    int size = 0;
+    in_.GetDirectBufferPointerInline(&data, &size);
+    if (static_cast<int64_t>(length) > size) return false;
+    bytes = std::string_view(static_cast<const char*>(data), length);
+    return in_.Skip(static_cast<int>(length));
   }
 
   CodedInputStream& in_;

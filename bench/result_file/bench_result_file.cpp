@@ -1,7 +1,8 @@
 // Saves one data item of 20 pages with 500 elements each to a result file
 // and opens it again, and compares that with the schema classes serialising
 // and parsing the same collection in memory. Prints both times (the best of
-// several runs) and, last, the ratio; the target is at most 1.5.
+// several runs, taken in turns) and, last, the ratio; the target is at most
+// 1.5.
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kPages = 20;
 constexpr int kElementsPerPage = 500;
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 
 std::shared_ptr<capture::DataItem> MakeItem() {
   auto item = std::make_shared<capture::DataItem>();
@@ -62,14 +63,10 @@ std::shared_ptr<capture::DataItem> MakeItem() {
   return item;
 }
 
-double BestSeconds(const std::function<void()>& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The folder to write in: memory-backed when there is one, so that the
@@ -88,7 +85,7 @@ int main() {
   capture::DataControlCenter hub;
   auto item = MakeItem();
 
-  const double ours = BestSeconds([&] {
+  const auto save_and_open = [&] {
     for (const auto& page : item->pages) page->has_data = true;  // as after a capture
     capture::DataControlCenter reader;
     if (!capture::WriteDataFile(hub, "bench.lxr", folder, *item) ||
@@ -96,17 +93,24 @@ int main() {
       std::fprintf(stderr, "save or open failed\n");
       std::exit(1);
     }
-  });
+  };
+  save_and_open();  // the file the schema's collection is read from
 
   Kestrin::pbFerroluxResultDataCollection collection;
   std::ifstream file(folder / "bench.lxr", std::ios::binary);
   if (!collection.ParseFromIstream(&file)) return 1;
-  const double schema = BestSeconds([&] {
+  const auto serialise_and_parse = [&] {
     std::string bytes;
     collection.SerializeToString(&bytes);
     Kestrin::pbFerroluxResultDataCollection parsed;
     if (!parsed.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) std::exit(1);
-  });
+  };
+  // Taken in turns, so that a change of the machine's load meets both alike.
+  double ours = 1e9, schema = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    ours = std::min(ours, Seconds(save_and_open));
+    schema = std::min(schema, Seconds(serialise_and_parse));
+  }
 
   std::filesystem::remove_all(folder);
   std::printf("collection: %d pages of %d elements, %zu bytes, written in %s\n", kPages, kElementsPerPage,
