@@ -75,7 +75,7 @@ void CopyPagePictures(const PageElement2& page, const std::filesystem::path& bas
 
 // Brings each page's result up to date, copies its pictures beside the data
 // file and returns the file's bytes. The caller holds the hub's lock.
-std::string ConvertItem(DataControlCenter& hub, DataItem& item, const std::filesystem::path& base) {
+EncodedCollection ConvertItem(DataControlCenter& hub, DataItem& item, const std::filesystem::path& base) {
   int step = 0;
   for (const std::shared_ptr<PageElement2>& page : item.pages) {
     hub.FillPageResult(*page);
@@ -153,12 +153,12 @@ std::string DataFileBaseName(const DataItem& item) {
 bool WriteDataFile(DataControlCenter& hub, const std::string& file_name, const std::filesystem::path& folder,
                    DataItem& item) {
   const std::filesystem::path full_path = folder / file_name;
-  std::string bytes;
+  EncodedCollection bytes;
   {
     std::lock_guard guard(hub.lock());
     bytes = ConvertItem(hub, item, WithoutExtension(full_path));
   }
-  if (!platform::ReplaceFileAtomically(full_path, bytes)) {
+  if (!platform::ReplaceFileAtomically(full_path, bytes.view())) {
     platform::ShowMessageBox("打开文件失败！", "提示", platform::kMessageBoxIconError);
     return false;
   }

@@ -104,14 +104,15 @@ TEST(ResultWire, EveryFieldComesBackAsTheSchemaWritesIt) {
   EXPECT_EQ(items[0].title, "标题");
   EXPECT_EQ(items[0].pages.size(), 2u);
   EXPECT_EQ(items[0].pages[1].result.m_stNewAddInfo.m_pAverageInfoByMimeType.size(), 2u);
-  EXPECT_EQ(EncodeResultCollection(ItemOf(items[0])), schema_bytes);
+  EXPECT_EQ(EncodeResultCollection(ItemOf(items[0])).view(), schema_bytes);
 }
 
 TEST(ResultWire, WritesEveryFieldOfAnEmptyPage) {
   DataItem item;
   item.pages.push_back(std::make_shared<PageElement2>());
   Kestrin::pbFerroluxResultDataCollection parsed;
-  ASSERT_TRUE(parsed.ParseFromString(EncodeResultCollection(item)));
+  const EncodedCollection bytes = EncodeResultCollection(item);
+  ASSERT_TRUE(parsed.ParseFromArray(bytes.bytes.get(), static_cast<int>(bytes.size)));
   const auto& data = parsed.ferroluxresultdatacollection(0);
   EXPECT_TRUE(data.has_datatitle());
   const auto& result = data.httpresultqueuenodes(0).m_sthttpresult();
@@ -299,7 +300,7 @@ TEST(ResultWire, LongTitleComesBackWhole) {
   item.title = std::string(70000, 't') + "标题";
   item.pages.push_back(std::make_shared<PageElement2>());
   std::vector<ResultFileItem> items;
-  ASSERT_TRUE(DecodeResultCollection(EncodeResultCollection(item), items));
+  ASSERT_TRUE(DecodeResultCollection(EncodeResultCollection(item).view(), items));
   EXPECT_EQ(items[0].title.size(), item.title.size());
   EXPECT_TRUE(items[0].title == item.title);
 }

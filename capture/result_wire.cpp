@@ -748,7 +748,7 @@ bool ReadFields(CodedInputStream& in, Record& record, RecordBudget& budget) {
 
 }  // namespace
 
-std::string EncodeResultCollection(const DataItem& item) {
+EncodedCollection EncodeResultCollection(const DataItem& item) {
   ItemView view{static_cast<uint32_t>(item.data_type), static_cast<uint32_t>(item.creation_time),
                 static_cast<uint32_t>(item.task_id),   &item.title,
                 static_cast<uint32_t>(item.state_code), {}};
@@ -758,10 +758,10 @@ std::string EncodeResultCollection(const DataItem& item) {
   std::vector<size_t> sizes;
   SizeCounter counter(sizes);
   VisitFields(collection, counter);
-  std::string bytes(counter.size, '\0');
-  FieldWriter writer(reinterpret_cast<uint8_t*>(bytes.data()), sizes.data());
+  EncodedCollection encoded{std::make_unique_for_overwrite<char[]>(counter.size), counter.size};
+  FieldWriter writer(reinterpret_cast<uint8_t*>(encoded.bytes.get()), sizes.data());
   VisitFields(collection, writer);
-  return bytes;
+  return encoded;
 }
 
 bool DecodeResultCollection(std::string_view bytes, std::vector<ResultFileItem>& items) {

@@ -13,6 +13,7 @@
 // Pure functions; any thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,17 @@ struct ResultFileItem {
   std::vector<ResultFilePage> pages;
 };
 
+// A collection's bytes, in a buffer that the writer fills without clearing
+// it first.
+struct EncodedCollection {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
 // The bytes of a collection holding the one item: its fields, then each
 // page's header and result records, in page order.
-std::string EncodeResultCollection(const DataItem& item);
+EncodedCollection EncodeResultCollection(const DataItem& item);
 
 // The items of a collection; false (items then undefined) when the bytes are
 // not one well-formed collection.

@@ -24,7 +24,7 @@ std::vector<std::string> OpenAndSave(std::string_view bytes) {
   std::lock_guard guard(hub.lock());
   for (const std::shared_ptr<capture::DataItem>& item : hub.items()) {
     for (const std::shared_ptr<capture::PageElement2>& page : item->pages) hub.FillPageResult(*page);
-    saved.push_back(capture::EncodeResultCollection(*item));
+    saved.emplace_back(capture::EncodeResultCollection(*item).view());
     capture::DataFileBaseName(*item);
   }
   return saved;
