@@ -197,7 +197,8 @@ class CFerrolux : public ShadowWnd,
   bool timer_running(uintptr_t id) const;
   // Whether the work a page leaves after its document complete (its
   // pictures, the history's thumbnail, the browser's tab kept ready for the
-  // next address) is still to be done.
+  // next address, the closing of the page the address replaced) is still
+  // to be done.
   bool page_work_pending() const;
   IChartHostPart* chart_host() const { return chart_host_.get(); }
   IDataPanePart* data_pane() const { return data_pane_.get(); }

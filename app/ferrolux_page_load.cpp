@@ -225,7 +225,7 @@ void CFerrolux::OnPicturesFiled() {
 
 bool CFerrolux::page_work_pending() const {
   return hub_->PicturesPending() || !pending_visits_.empty() ||
-         (browser_ != nullptr && browser_->SpareTabPending());
+         (browser_ != nullptr && (browser_->SpareTabPending() || browser_->ClosesPending()));
 }
 
 void CFerrolux::MakeHistoryThumbnail(const PendingVisit& visit) {

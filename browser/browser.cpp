@@ -38,6 +38,7 @@ bool Browser::Start(const LaunchSettings& settings, std::string* error) {
   channels_->connection = std::make_shared<DevToolsConnection>(
       std::move(command_fd), std::move(reply_fd), [this](ProtocolEvent&& event) { OnEvent(std::move(event)); },
       [this](const std::string& reason) { OnClosed(reason); });
+  channels_->closer = std::make_shared<PageCloser>(channels_->connection, channels_->page_events);
 
   Reply version = Call("Browser.getVersion", {}, settings.start_timeout);
   if (!version.ok()) {
@@ -139,6 +140,8 @@ std::shared_ptr<TabSession> Browser::TakeSpareTab() {
   return spare;
 }
 
+bool Browser::ClosesPending() { return channels_->closer->Pending(); }
+
 bool Browser::SpareTabPending() {
   std::lock_guard<std::mutex> guard(routes_lock_);
   return (spare_on_its_way_ || !spare_after_load_of_.empty()) && channels_->connection->IsOpen();
@@ -157,10 +160,11 @@ void Browser::MakeSpareTabAfterLoad(const std::string& session_id) {
   MakeSpareTab();
 }
 
-void Browser::WatchForSpareLoad(const ProtocolEvent& event, const TabSession& session) {
+void Browser::WatchForLoadEnd(const ProtocolEvent& event, const TabSession& session) {
   if (event.method != "Page.frameStoppedLoading" ||
       StringField(event.params, "frameId") != session.target_id())
     return;
+  channels_->closer->LoadEnded(event.session_id);
   {
     std::lock_guard<std::mutex> guard(routes_lock_);
     if (spare_after_load_of_ != event.session_id) return;
@@ -282,7 +286,7 @@ void Browser::OnEvent(ProtocolEvent&& event) {
       if (it != by_session_.end()) session = it->second;
     }
     if (session) {
-      WatchForSpareLoad(event, *session);
+      WatchForLoadEnd(event, *session);
       session->HandleEvent(std::move(event));
     }
     return;
@@ -298,6 +302,7 @@ void Browser::OnEvent(ProtocolEvent&& event) {
     if (auto session = SessionForTarget(StringField(info, "targetId"))) session->HandleTargetInfo(info);
   } else if (event.method == "Target.targetDestroyed") {
     ForgetHiddenPage(StringField(params, "targetId"));
+    channels_->closer->Closed(StringField(params, "targetId"));
   } else if (event.method == "Target.targetCrashed") {
     if (auto session = SessionForTarget(StringField(params, "targetId"))) session->HandleGone("the page crashed");
   }
@@ -342,6 +347,11 @@ void Browser::OnAttached(const nlohmann::json& params) {
     unclaimed_arrived_.notify_all();
     return;
   }
+  // A page waiting to be closed opens nothing.
+  if (opener->retired()) {
+    session->Veto();
+    return;
+  }
   // Page.windowOpen reached the opener just before this attachment.
   TabSession::WindowOpen window = opener->TakeWindowOpen().value_or(TabSession::WindowOpen{StringField(info, "url")});
   opener->PostToMainLoop([opener, session, window] {
@@ -364,6 +374,8 @@ void Browser::OnDetached(const std::string& session_id, const std::string& reaso
     unclaimed_.erase(session->target_id());
   }
   session->HandleGone(reason);
+  channels_->closer->LoadEnded(session_id);
+  channels_->closer->Closed(session->target_id());
   bool spare_waited_for_it = false;
   {
     std::lock_guard<std::mutex> guard(routes_lock_);

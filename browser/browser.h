@@ -67,6 +67,10 @@ class Browser {
   // Whether a spare tab is being made, or waits to be made until the page
   // of the tab handed out last has loaded. Any thread.
   bool SpareTabPending();
+  // Whether the page of a dropped tab still waits to be closed, or is not
+  // gone yet: a dropped tab's page is closed once the navigations started
+  // with or after its drop have loaded (see PageCloser). Any thread.
+  bool ClosesPending();
 
   // The one receiver of network events; null stops the delivery. Returns once
   // the previous listener is no longer called.
@@ -115,9 +119,9 @@ class Browser {
   std::shared_ptr<TabSession> TakeSpareTab();
   // The next spare is to be made once the tab of this session has loaded.
   void MakeSpareTabAfterLoad(const std::string& session_id);
-  // An event of a tab: the load that a spare waits for may have ended.
-  // Reader thread.
-  void WatchForSpareLoad(const ProtocolEvent& event, const TabSession& session);
+  // An event of a tab: the load that a spare, or the close of a dropped
+  // tab's page, waits for may have ended. Reader thread.
+  void WatchForLoadEnd(const ProtocolEvent& event, const TabSession& session);
 
   std::unique_ptr<ChromiumProcess> process_;
   std::unique_ptr<BrowserChannels> channels_;

@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "browser/json_fields.h"
 #include "browser/monotonic_clock.h"
 #include "browser/testing/browser_fixture.h"
 #include "testing/test_home.h"
@@ -476,6 +477,90 @@ TEST(BrowserLifeTest, TheNextSpareTabWaitsForThePageOfTheOneHandedOut) {
   EXPECT_TRUE(browser->SpareTabPending());
   unused.reset();
   EXPECT_TRUE(RunMainLoopUntil([&] { return !browser->SpareTabPending(); }));
+}
+
+// Requests the network events show, with the tab that made them and when the
+// browser issued them.
+struct IssuedRequests : NetworkListener {
+  struct Request {
+    std::string tab_id;
+    std::string url;
+    double issued_at;
+  };
+  std::mutex lock;
+  std::vector<Request> requests;
+  void OnNetworkEvent(const NetworkEvent& event) override {
+    if (event.method != "Network.requestWillBeSent") return;
+    std::lock_guard<std::mutex> guard(lock);
+    requests.push_back({event.tab_id, StringField(Field(event.params, "request"), "url"),
+                        NumberField(event.params, "timestamp")});
+  }
+  // Those of the tab issued after the time.
+  int IssuedAfter(const std::string& tab_id, double time) {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const Request& request) {
+      return request.tab_id == tab_id && request.issued_at > time;
+    }));
+  }
+};
+
+// Closing a page takes the time of the renderer every page shares: the page
+// of a dropped tab is closed once the page that the next navigation loads
+// has loaded. Until then it makes no request that the program would see.
+// With nothing loading, it is closed at once.
+TEST(BrowserLifeTest, ADroppedTabsPageIsClosedOnceTheNextPageHasLoaded) {
+  LocalServer server;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> pings{0};
+  server.Page("/pinging", "<html><body><script>setInterval(() => fetch('/ping'), 5);</script></body></html>");
+  server.http().Get("/ping", [&](const httplib::Request&, httplib::Response& response) {
+    ++pings;
+    g_main_context_wakeup(nullptr);
+    response.set_content("", "text/plain");
+  });
+  std::atomic<bool> slow_asked{false};
+  server.http().Get("/slow", [&, released](const httplib::Request&, httplib::Response& response) {
+    slow_asked = true;
+    g_main_context_wakeup(nullptr);
+    released.wait();
+    response.set_content("<html><body>slow</body></html>", "text/html");
+  });
+  server.Start();
+  std::string error;
+  auto browser = Browser::Launch({}, &error);
+  ASSERT_NE(browser, nullptr) << error;
+  IssuedRequests seen;
+  browser->SetNetworkListener(&seen);
+  browser_testing::FrameLoadRecorder recorder;
+  auto dropped = browser->OpenTab(&recorder, &error);
+  ASSERT_NE(dropped, nullptr) << error;
+  ASSERT_TRUE(browser_testing::LoadPage(*dropped, recorder, server.Url("/pinging")));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return pings >= 2; }));
+  const std::string dropped_id = dropped->id();
+  browser_testing::FrameLoadRecorder next_recorder;
+  auto next = browser->OpenTab(&next_recorder, &error);
+  ASSERT_NE(next, nullptr) << error;
+  const int pages = PageTargets(*browser);
+
+  // The program drops its tabs and then opens the next address, in one turn.
+  dropped.reset();
+  const double dropped_at = MonotonicSeconds();
+  ASSERT_TRUE(next->Navigate(server.Url("/slow")));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return slow_asked.load(); }));
+  EXPECT_TRUE(browser->ClosesPending());
+  EXPECT_EQ(PageTargets(*browser), pages) << "closed while the next page loads";
+  release.set_value();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return next_recorder.TopLoaded(server.Url("/slow")); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !browser->ClosesPending(); }));
+  EXPECT_EQ(PageTargets(*browser), pages - 1);
+  EXPECT_EQ(seen.IssuedAfter(dropped_id, dropped_at), 0);
+
+  next.reset();
+  EXPECT_TRUE(browser->ClosesPending());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !browser->ClosesPending(); }));
+  EXPECT_EQ(PageTargets(*browser), pages - 2);
+  browser->SetNetworkListener(nullptr);
 }
 
 TEST(BrowserLifeTest, ABrowserThatNeverAnswersFailsTheLaunchWithinItsTimeOut) {

@@ -29,7 +29,7 @@ Tab::Tab(std::shared_ptr<TabSession> session, CallsOnly) : session_(std::move(se
 Tab::~Tab() {
   if (!owner_) return;
   session_->Detach();
-  session_->CloseTarget();
+  session_->Retire();
 }
 
 std::shared_ptr<Tab> Tab::ShareForCalls() const { return std::shared_ptr<Tab>(new Tab(session_, CallsOnly{})); }
@@ -49,8 +49,15 @@ void Tab::SetListener(TabListener* listener) {
 bool Tab::Navigate(const std::string& url) {
   if (!session_->IsOpen()) return false;
   std::weak_ptr<TabSession> weak = session_;
+  session_->NoteLoadStarted();
   session_->Send("Page.navigate", {{"url", url}}, [weak, url](Reply&& reply) {
     std::string error = reply.ok() ? StringField(reply.result, "errorText") : reply.error;
+    // A navigation that failed, went to a download or stayed in its document
+    // loads nothing whose end would be reported.
+    if (!error.empty() || BoolField(reply.result, "isDownload") ||
+        StringField(reply.result, "loaderId").empty()) {
+      if (auto session = weak.lock()) session->NoteLoadEnded();
+    }
     // A navigation that was cancelled or stopped on purpose is no error.
     if (error.empty() || error == "net::ERR_ABORTED") return;
     if (auto session = weak.lock()) {

@@ -82,6 +82,16 @@ void TabSession::CloseTarget() {
   channels_.connection->Send("Target.closeTarget", {{"targetId", target_id_}}, "");
 }
 
+void TabSession::Retire() {
+  retired_ = true;
+  // Sent before the calls start failing: what closing would stop, stops now.
+  Send("Page.stopScreencast", {});
+  Send("Page.stopLoading", {});
+  Send("Emulation.setScriptExecutionDisabled", {{"value", true}});
+  closing_ = true;
+  channels_.closer->Drop(target_id_);
+}
+
 Reply TabSession::Call(std::string_view method, nlohmann::json params, std::chrono::milliseconds timeout) {
   if (closing_.load()) {
     Reply closed;
@@ -177,6 +187,9 @@ void TabSession::ForgetIsolatedWorld(const std::string& frame_id) {
 void TabSession::HandleEvent(ProtocolEvent&& event) {
   const std::string& method = event.method;
   if (method.starts_with("Network.")) {
+    // A page that waits to be closed starts nothing the capture would see;
+    // what it had under way still ends there, as it would when closed.
+    if (retired_ && method.starts_with("Network.requestWillBeSent")) return;
     if (method == "Network.requestWillBeSent") NoteDocumentRequest(event.params);
     channels_.network->Deliver(NetworkEvent{target_id_, method, std::move(event.params)});
   } else if (method == "Fetch.requestPaused") {
@@ -222,7 +235,7 @@ void TabSession::NoteDocumentRequest(const nlohmann::json& params) {
 
 void TabSession::OnRequestPaused(const nlohmann::json& params) {
   std::string request_id = StringField(params, "requestId");
-  if (vetoed_) {
+  if (vetoed_ || retired_) {
     Send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "Aborted"}});
     return;
   }
@@ -247,7 +260,7 @@ void TabSession::OnRequestPaused(const nlohmann::json& params) {
     if (self->handle_ != nullptr && self->listener_ != nullptr) {
       self->listener_->OnBeforeNavigate(*self->handle_, url, &cancel);
     }
-    if (cancel) {
+    if (cancel || self->retired_) {
       self->Send("Fetch.failRequest", {{"requestId", request_id}, {"errorReason", "Aborted"}});
     } else {
       self->Send("Fetch.continueRequest", {{"requestId", request_id}, {"headers", self->HeadersToSend(headers)}});

@@ -20,6 +20,7 @@
 #include "browser/devtools_connection.h"
 #include "browser/main_loop_queue.h"
 #include "browser/network_feed.h"
+#include "browser/page_closer.h"
 #include "browser/tab_listener.h"
 
 namespace browser {
@@ -34,6 +35,7 @@ struct BrowserChannels {
   std::shared_ptr<DevToolsConnection> connection;
   std::shared_ptr<MainLoopQueue> page_events;
   std::shared_ptr<NetworkFeed> network;
+  std::shared_ptr<PageCloser> closer;
 };
 
 class TabSession : public std::enable_shared_from_this<TabSession> {
@@ -71,6 +73,15 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   // before its request goes on, and takes them in order before it does.
   void ApplyRequestOptions(const RequestOptions& options);
   void CloseTarget();
+  // The tab was dropped: the page stops loading, runs no more script and is
+  // closed by the browser's PageCloser. A call then fails as once
+  // CloseTarget was sent; the page's new requests, questions and windows no
+  // longer reach the program.
+  void Retire();
+  bool retired() const { return retired_; }
+  // A navigation of the page was asked for, or ended without a load.
+  void NoteLoadStarted() { channels_.closer->LoadStarted(session_id_); }
+  void NoteLoadEnded() { channels_.closer->LoadEnded(session_id_); }
   // Closes a window before any request of it is made.
   void Veto();
   bool IsOpen() const { return channels_.connection->IsOpen(); }
@@ -128,7 +139,8 @@ class TabSession : public std::enable_shared_from_this<TabSession> {
   bool gone_ = false;
 
   std::atomic<bool> vetoed_{false};
-  std::atomic<bool> closing_{false};  // CloseTarget sent
+  std::atomic<bool> closing_{false};  // CloseTarget sent, or retired
+  std::atomic<bool> retired_{false};
   std::atomic<int> questions_waiting_{0};
 
   mutable std::mutex lock_;  // guards the members below
