@@ -180,6 +180,8 @@ void CFerrolux::MeasureFirstScreen() {
 void CFerrolux::OnPageHeight(int height, uint32_t tick) {
   const int elapsed = static_cast<int>(tick - navigation_start_);
   const MilestoneClock::Marks marks = clock_.OnHeight(height, elapsed, capture::GetSettingsStore().firstheight);
+  // The page shows something from its start render on.
+  if (marks.start_render != 0 && tab_browser_ != nullptr) tab_browser_->ShowCurrentPageContent();
   if (marks.start_render != 0) hub_->OutputStartRender(marks.start_render);
   if (marks.first_screen != 0) hub_->OutputFirstScreen(marks.first_screen);
   if (clock_.Done()) KillPageTimer(kMilestoneTimer);

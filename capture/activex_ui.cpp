@@ -12,6 +12,15 @@ namespace {
 
 using DuiLib::TEventUI;
 
+// What a page shows before it has drawn anything.
+void PaintBlankPage(cairo_t* cr, const DuiLib::RECT& area) {
+  cairo_save(cr);
+  cairo_rectangle(cr, area.left, area.top, DuiLib::RectWidth(area), DuiLib::RectHeight(area));
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -132,6 +141,8 @@ void CDUIActiveXUI::ReleaseHostedObject() {
   frame_ = nullptr;
   viewport_ = DuiLib::SIZE{};
   screencasting_ = false;
+  brought_to_front_ = false;
+  has_content_ = false;
 }
 
 void CDUIActiveXUI::SetPos(DuiLib::RECT rc, bool needInvalidate) {
@@ -145,13 +156,22 @@ void CDUIActiveXUI::SetVisible(bool visible) {
   if (!page_ || !IsVisible()) return;
   page_->Send("Page.bringToFront", nlohmann::json::object());
   // What the page drew while hidden may not have come as a picture.
-  RequestFreshPicture();
+  RestartPictures();
 }
 
 void CDUIActiveXUI::RequestFreshPicture() {
-  if (!page_ || !screencasting_ || !IsVisible()) return;
+  has_content_ = true;
+  RestartPictures();
+}
+
+void CDUIActiveXUI::ShowPageContent() {
+  if (!has_content_) RequestFreshPicture();
+}
+
+void CDUIActiveXUI::RestartPictures() {
+  if (!page_ || !has_content_ || !IsVisible() || viewport_.cx <= 0) return;
   // A new start of the pictures draws the page as it is now.
-  page_->Send("Page.stopScreencast", nlohmann::json::object());
+  if (screencasting_) page_->Send("Page.stopScreencast", nlohmann::json::object());
   StartScreencast();
 }
 
@@ -164,14 +184,15 @@ void CDUIActiveXUI::LayOutPageAtControlSize() {
   // per window pixel.
   page_->Send("Emulation.setDeviceMetricsOverride",
               {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
-  if (screencasting_) return;
+  if (brought_to_front_) return;
   // The browser draws only its front page; a shown page is the front one
   // and behaves as if it had the focus.
   page_->Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
   page_->Send("Page.bringToFront", nlohmann::json::object());
+  brought_to_front_ = true;
   // Started once and never resized: pictures come at the size the page is
   // drawn at, and the drawing at a new size is itself the next picture.
-  StartScreencast();
+  if (has_content_ && !screencasting_) StartScreencast();
 }
 
 void CDUIActiveXUI::StartScreencast() {
@@ -205,7 +226,11 @@ void CDUIActiveXUI::DoPaint(cairo_t* cr, const DuiLib::RECT& rcPaint) {
   DuiLib::RECT area;
   if (!DuiLib::IntersectRect(&area, rc_item_, rcPaint)) return;
   CControlUI::DoPaint(cr, rcPaint);
-  if (frame_ == nullptr) return;
+  if (frame_ == nullptr) {
+    // A page that has shown nothing yet is a blank page.
+    if (page_) PaintBlankPage(cr, area);
+    return;
+  }
   cairo_save(cr);
   cairo_rectangle(cr, area.left, area.top, DuiLib::RectWidth(area), DuiLib::RectHeight(area));
   cairo_clip(cr);

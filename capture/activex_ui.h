@@ -88,6 +88,14 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   // Asks for a picture of the shown page as it is now: the browser may
   // stop sending pictures before a page has drawn everything.
   void RequestFreshPicture();
+  // The page has begun to show something (its start render): its pictures
+  // are shown from now on. Until then the browser is not asked for them,
+  // which would have it draw every frame of a page that shows nothing, on
+  // the processors the page loads with, and the control shows a blank page.
+  // A loaded page is shown in any case (RequestFreshPicture).
+  void ShowPageContent();
+  // Whether the browser is asked for pictures of the page.
+  bool IsAskingForPictures() const { return screencasting_; }
   // How many screencast pictures the control has shown so far.
   int GetFrameCount() const { return frame_count_; }
 
@@ -114,6 +122,8 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
 
   void LayOutPageAtControlSize();
   void StartScreencast();
+  // Starts the pictures again, once the page has shown something.
+  void RestartPictures();
   bool ForwardMouse(const DuiLib::TEventUI& event);
   bool ForwardKey(const DuiLib::TEventUI& event);
 
@@ -129,6 +139,8 @@ class CDUIActiveXUI : public DuiLib::CControlUI {
   int frame_count_ = 0;
   DuiLib::SIZE viewport_;
   bool screencasting_ = false;
+  bool brought_to_front_ = false;
+  bool has_content_ = false;
 };
 
 }  // namespace capture

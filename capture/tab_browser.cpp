@@ -156,6 +156,10 @@ void TabBrowser::EnableTabWindows(bool enable) {
   }
 }
 
+void TabBrowser::ShowCurrentPageContent() {
+  if (WebBrowser* control = GetTabWebBrowser(GetCurrentIndex())) control->ShowPageContent();
+}
+
 std::unique_ptr<image::Bitmap> TabBrowser::CaptureWholePage() {
   WebBrowser* control = GetTabWebBrowser(GetCurrentIndex());
   browser::Tab* page = control != nullptr ? control->GetHostedPage() : nullptr;

@@ -72,6 +72,9 @@ class TabBrowser : public TabControl, public IReplayTabBrowser {
   // Copies the restrictions into the current tab's site; they apply to the
   // documents it loads from then on.
   void ApplyBrowserOptions(const BrowserOptions* options);
+  // The current tab's page has begun to show something: it is shown from
+  // now on (CDUIActiveXUI::ShowPageContent).
+  void ShowCurrentPageContent();
   void EnableTabWindows(bool enable);
   bool AreTabWindowsEnabled() const { return tab_windows_enabled_; }
   // The whole current page; null without one, or see CapturePageBitmap.

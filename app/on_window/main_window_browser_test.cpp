@@ -419,6 +419,30 @@ struct HeldResponse {
   }
 };
 
+// A page is shown from its start render on, while it still loads; before it
+// shows anything the browser is not asked for its pictures.
+TEST_F(MainWindowInBrowser, APageIsShownFromItsStartRenderOn) {
+  auto held = std::make_shared<HeldResponse>();
+  server_.Page("/",
+               "<!DOCTYPE html><html><body style='background:#1E8E3E'><div style='height:700px'>content</div>"
+               "<img src='/held.png'></body></html>");
+  server_.http().Get("/held.png", [held](const httplib::Request&, httplib::Response& res) {
+    held->Wait();
+    res.set_content("", "image/png");
+  });
+  server_.Start();
+  frame_->NavigateToUrl(server_.Url("/"));
+  capture::WebBrowser* control = frame_->tab_browser()->GetTabWebBrowser(0);
+  ASSERT_NE(control, nullptr);
+  EXPECT_FALSE(control->IsAskingForPictures());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return control->GetFrameCount() > 0; }));
+  EXPECT_EQ(frame_->play_state(), kBrowsing) << "shown only once loaded";
+  EXPECT_GT(frame_->start_render(), 0);
+  held->Release();
+  ASSERT_TRUE(
+      RunMainLoopUntil([&] { return frame_->play_state() == kIdle && !frame_->page_work_pending(); }));
+}
+
 TEST_F(MainWindowInBrowser, APopUpIsRefusedOrAllowedAsTheBrowserRestrictionsSay) {
   server_.Page("/opener", "<!DOCTYPE html><html><body>opener<script>window.open('/popup')</script></body></html>");
   server_.Page("/popup", "<!DOCTYPE html><html><body>popup</body></html>");
