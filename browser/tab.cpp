@@ -85,7 +85,9 @@ Reply Tab::Stop(std::chrono::milliseconds timeout) { return session_->Call("Page
 
 std::optional<std::string> Tab::CapturePicture(const std::optional<PageArea>& area, std::string* error,
                                                std::chrono::milliseconds timeout) {
-  nlohmann::json params = {{"format", "png"}};
+  // The quickest encoding: a PNG keeps the same pixels at any compression,
+  // and the browser's encoding runs on the processors the page shares.
+  nlohmann::json params = {{"format", "png"}, {"optimizeForSpeed", true}};
   if (area) {
     params["clip"] = {{"x", area->x}, {"y", area->y}, {"width", area->width}, {"height", area->height}, {"scale", 1}};
     params["captureBeyondViewport"] = true;
