@@ -10,6 +10,11 @@ namespace {
 // The tab's icon: an image of the program's skin, as the kit names images.
 constexpr const char* kTabIcon = "file='default_icon.png'";
 
+// A page that changes many times a second (its elements arriving while it
+// loads) is drawn at most this often: each drawing takes the window
+// thread's and the display's time, which the page load shares.
+constexpr gint64 kRedrawIntervalUs = 100000;
+
 }  // namespace
 
 ChartPlugin::ChartPlugin(const char* name, const char* tip) : name_(name), tip_(tip) {}
@@ -155,7 +160,10 @@ void ChartPlugin::DrawPage(cairo_t* cr, int width, int height) { Draw(cr, page_.
 void ChartPlugin::RequestRedraw() {
   std::lock_guard<std::mutex> hold(redraw_lock_);
   if (area_ == nullptr || idle_source_ != 0) return;
-  idle_source_ = g_idle_add(&ChartPlugin::RedrawOnMainThread, this);
+  const gint64 wait_us = last_redraw_us_ + kRedrawIntervalUs - g_get_monotonic_time();
+  idle_source_ = wait_us > 0 ? g_timeout_add(static_cast<guint>(wait_us / 1000 + 1),
+                                             &ChartPlugin::RedrawOnMainThread, this)
+                             : g_idle_add(&ChartPlugin::RedrawOnMainThread, this);
 }
 
 gboolean ChartPlugin::RedrawOnMainThread(gpointer data) {
@@ -164,6 +172,7 @@ gboolean ChartPlugin::RedrawOnMainThread(gpointer data) {
   {
     std::lock_guard<std::mutex> hold(self->redraw_lock_);
     self->idle_source_ = 0;
+    self->last_redraw_us_ = g_get_monotonic_time();
     area = self->area_;
   }
   // Release, which clears area_, runs on this thread too: area stays valid.

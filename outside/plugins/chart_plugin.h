@@ -9,7 +9,8 @@
 // calls on the host's output thread; SetScore on any thread. Page data goes
 // through the PageRecord's lock; the widget pointer and the pending redraw
 // are guarded by redraw_lock_, and a redraw asked for from another thread
-// reaches the widget through g_idle_add, on the main thread. Release removes
+// reaches the widget on the main thread, at once or, after a redraw, once a
+// tenth of a second has passed since it. Release removes
 // a pending redraw before the widget goes, so nothing of the library runs
 // after it is unloaded.
 //
@@ -96,6 +97,7 @@ class ChartPlugin {
   GtkWidget* page_widget_ = nullptr;  // guarded by redraw_lock_
   GtkWidget* area_ = nullptr;         // guarded by redraw_lock_
   guint idle_source_ = 0;             // guarded by redraw_lock_
+  gint64 last_redraw_us_ = 0;         // guarded by redraw_lock_
 
   std::mutex sink_lock_;
   std::function<int(int)> score_sink_;  // guarded by sink_lock_

@@ -21,6 +21,7 @@
 #include "outside/plugins/chart_plugin_api.h"
 #include "outside/plugins/chart_steering.h"
 #include "platform/folders.h"
+#include "testing/main_loop_wait.h"
 
 namespace {
 
@@ -344,7 +345,6 @@ TEST_F(ChartPluginsScreenTest, ClickingAColumnTitleSortsTheList) {
 
 TEST_F(ChartPluginsScreenTest, TheFilterNarrowsTheElementListAndOutlivesAReset) {
   Start({"Itemgraph"});
-  FeedSitePage(plugins_[0]);
   GtkWidget* area = gtk_bin_get_child(GTK_BIN(gtk_bin_get_child(GTK_BIN(plugins_[0].page))));
   auto list_height = [&] {
     kit_screen::Settle();
@@ -352,21 +352,30 @@ TEST_F(ChartPluginsScreenTest, TheFilterNarrowsTheElementListAndOutlivesAReset) 
     gtk_widget_get_size_request(area, &width, &height);
     return height;
   };
-  const int unfiltered = list_height();
+  // A page that changes while it loads is redrawn at most ten times a
+  // second: each size is waited for.
+  auto shows = [&](int height) {
+    return testing_support::RunMainLoopUntil([&] { return list_height() == height; },
+                                             std::chrono::seconds(10));
+  };
+  ASSERT_TRUE(testing_support::RunMainLoopUntil([&] { return list_height() > 0; }, std::chrono::seconds(10)));
+  const int row = 20;
+  const int unfiltered = list_height() + 11 * row;  // the empty list and the page's eleven rows
+  FeedSitePage(plugins_[0]);
+  ASSERT_TRUE(shows(unfiltered)) << list_height();
   auto record = std::make_unique<TabFilterRecord>();
   *record = {};
   record->response_code.on = 1;
   TabFilterSetText(&record->response_code, "404\r\n");
   plugins_[0].set_filter(0, record.get());
-  const int row = 20;
-  EXPECT_EQ(list_height(), unfiltered - 10 * row) << "one row of eleven is left";
+  EXPECT_TRUE(shows(unfiltered - 10 * row)) << "one row of eleven is left, not " << list_height();
 
   plugins_[0].reset();
   FeedSitePage(plugins_[0]);
-  EXPECT_EQ(list_height(), unfiltered - 10 * row);
+  EXPECT_TRUE(shows(unfiltered - 10 * row)) << list_height();
   record->response_code.on = 0;
   plugins_[0].set_filter(0, record.get());
-  EXPECT_EQ(list_height(), unfiltered);
+  EXPECT_TRUE(shows(unfiltered)) << list_height();
 }
 
 TEST_F(ChartPluginsScreenTest, TheJournalNamesEveryCallAndItsThread) {
