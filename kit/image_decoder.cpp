@@ -22,9 +22,15 @@ cairo_surface_t* DecodeImageBytes(const std::string& bytes, bool* has_alpha) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = bitmap->row(y);
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    if (!alpha) {
+      // Opaque: premultiplying by 255 keeps every colour as it is.
+      for (int x = 0; x < width; ++x, in += channels)
+        out[x] = 0xff000000u | uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+      continue;
+    }
     for (int x = 0; x < width; ++x, in += channels) {
       // cairo keeps colour premultiplied by alpha.
-      const uint32_t a = alpha ? in[3] : 255;
+      const uint32_t a = in[3];
       const uint32_t r = (in[0] * a + 127) / 255;
       const uint32_t g = (in[1] * a + 127) / 255;
       const uint32_t b = (in[2] * a + 127) / 255;
