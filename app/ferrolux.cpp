@@ -522,6 +522,10 @@ DuiLib::LRESULT CFerrolux::HandleMessage(DuiLib::UINT msg, DuiLib::WPARAM wParam
     case kShowDataListMessage:
       if (data_pane_) data_pane_->ShowHistoryData();
       return 0;
+    case kShowPageMessage:
+      // A page that another has replaced meanwhile is shown by its own start.
+      if (wParam == page_number_ && tab_browser_ != nullptr) tab_browser_->ShowCurrentPageContent();
+      return 0;
     case DuiLib::WM_TIMER:
       if (wParam == kMilestoneTimer) {
         MeasureFirstScreen();

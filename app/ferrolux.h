@@ -75,6 +75,10 @@ inline constexpr unsigned kUpdateQuestionMessage = 1180;
 inline constexpr unsigned kPicturesFiledMessage = DuiLib::WM_USER + 0x52;
 // Posted to itself: the data pane rebuilds its list.
 inline constexpr unsigned kShowDataListMessage = DuiLib::WM_USER + 0x53;
+// Posted from the hub's picture thread: the pictures of a page's start
+// render are filed, and the page is shown from then on (wParam: the page's
+// number, see page_number_).
+inline constexpr unsigned kShowPageMessage = DuiLib::WM_USER + 0x54;
 inline constexpr char kMessageCaption[] = "衡岚页面分析专家";
 
 // The UTF-16 path of a WM_COPYDATA message as UTF-8: up to the first NUL or

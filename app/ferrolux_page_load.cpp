@@ -180,10 +180,15 @@ void CFerrolux::MeasureFirstScreen() {
 void CFerrolux::OnPageHeight(int height, uint32_t tick) {
   const int elapsed = static_cast<int>(tick - navigation_start_);
   const MilestoneClock::Marks marks = clock_.OnHeight(height, elapsed, capture::GetSettingsStore().firstheight);
-  // The page shows something from its start render on.
-  if (marks.start_render != 0 && tab_browser_ != nullptr) tab_browser_->ShowCurrentPageContent();
   if (marks.start_render != 0) hub_->OutputStartRender(marks.start_render);
   if (marks.first_screen != 0) hub_->OutputFirstScreen(marks.first_screen);
+  // The page is shown from its start render on, once the pictures of its
+  // milestones are taken: the page is laid out at its whole size for them,
+  // and what the browser drew for the window meanwhile would be thrown away.
+  if (marks.start_render != 0) {
+    hub_->WhenPicturesFiled(
+        [window = GetHWND(), page = page_number_] { platform::PostMessage(window, kShowPageMessage, page); });
+  }
   if (clock_.Done()) KillPageTimer(kMilestoneTimer);
 }
 
