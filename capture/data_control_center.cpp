@@ -397,7 +397,7 @@ void DataControlCenter::FillPageResult(PageElement2& page) {
   result.m_pBaseDocumentURL = RecordText(page.url);
   const size_t count = std::min(page.elements.size(), kMaxRecordCount);
   result.m_pFirstElementData.resize(count);
-  for (size_t i = 0; i < count; ++i) ElementToDetail(page.elements[i]->record(), result.m_pFirstElementData[i]);
+  for (size_t i = 0; i < count; ++i) ElementToDetail(*page.elements[i], result.m_pFirstElementData[i]);
   page.has_data = false;
 }
 

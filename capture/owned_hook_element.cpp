@@ -28,7 +28,7 @@ void OwnedHookElement::SetText(HookText which, const char* text) {
 
 void OwnedHookElement::SetText(HookText which, std::string_view text) {
   const auto index = static_cast<size_t>(which);
-  texts_[index] = std::string(text);
+  texts_[index] = std::string(text.substr(0, text.find('\0')));
   record_.*kTextFields[index] = texts_[index]->data();
 }
 

@@ -32,7 +32,13 @@ class OwnedHookElement {
 
   // The text, or null when absent.
   const char* Text(HookText which) const { return record_.*kTextFields[static_cast<size_t>(which)]; }
-  // A copy of text becomes the field's text; null makes it absent.
+  // The same text, its length known; empty when absent.
+  std::string_view TextView(HookText which) const {
+    const std::optional<std::string>& text = texts_[static_cast<size_t>(which)];
+    return text ? std::string_view(*text) : std::string_view();
+  }
+  // A copy of text, up to a NUL in it, becomes the field's text (as the
+  // record's C string shows it); null makes it absent.
   void SetText(HookText which, const char* text);
   void SetText(HookText which, std::string_view text);
 

@@ -37,7 +37,11 @@ void SetRecordText(std::string& field, std::string_view text) {
   field.assign(platform::CutUtf8(text, kMaxRecordTextBytes));
 }
 
-void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail) {
+namespace {
+
+// Fills detail from element, its texts told by text(HookText).
+template <typename TextOf>
+void FillDetail(const _HttpHookElementA& element, const TextOf& text, tagHttpDetailInfo& detail) {
   detail.m_lTotalTime = 0;
   detail.m_lStartTime = 0;
   detail.m_lBlockTime = element.block_time;
@@ -50,14 +54,30 @@ void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail
   detail.m_ulElementStartTime = static_cast<uint32_t>(element.start_time);
   detail.m_ulDNSIP = IPv4AddressNumber(element.server_ip);
   detail.m_ulDownloadSize = static_cast<uint32_t>(element.download_size);
-  SetFixedText(detail.m_szFileType, TextOrEmpty(element.file_type));
+  SetFixedText(detail.m_szFileType, text(HookText::kFileType));
   SetFixedText(detail.m_szRequestType, "");
-  SetFixedText(detail.m_szRespondCode, TextOrEmpty(element.response_code));
+  SetFixedText(detail.m_szRespondCode, text(HookText::kResponseCode));
   detail.m_usConnectionId = 0;
   detail.m_pDomain.clear();
-  SetRecordText(detail.m_pURL, TextOrEmpty(element.url));
-  SetRecordText(detail.m_pRequestHeader, TextOrEmpty(element.request_header));
-  SetRecordText(detail.m_pRespondHeader, TextOrEmpty(element.response_header));
+  SetRecordText(detail.m_pURL, text(HookText::kUrl));
+  SetRecordText(detail.m_pRequestHeader, text(HookText::kRequestHeader));
+  SetRecordText(detail.m_pRespondHeader, text(HookText::kResponseHeader));
+}
+
+}  // namespace
+
+void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail) {
+  FillDetail(
+      element,
+      [&element](HookText which) {
+        return TextOrEmpty(element.*OwnedHookElement::kTextFields[static_cast<size_t>(which)]);
+      },
+      detail);
+}
+
+void ElementToDetail(const OwnedHookElement& element, tagHttpDetailInfo& detail) {
+  FillDetail(
+      element.record(), [&element](HookText which) { return element.TextView(which); }, detail);
 }
 
 bool DetailToHookElement(const tagHttpDetailInfo& detail, OwnedHookElement& element) {

@@ -195,6 +195,8 @@ void SetRecordText(std::string& field, std::string_view text);
 // domain are empty. Every field of detail is set (its texts' storage is
 // reused).
 void ElementToDetail(const _HttpHookElementA& element, tagHttpDetailInfo& detail);
+// The same from a page's own copy of an element, without measuring its texts.
+void ElementToDetail(const OwnedHookElement& element, tagHttpDetailInfo& detail);
 
 // A detail as an element record for the charts, filled into element (which
 // is cleared first). The server address text is always present ("0.0.0.0"

@@ -48,6 +48,31 @@ TEST(ResultRecords, ElementToDetailAndBack) {
   EXPECT_EQ(back.record().receive_time, 7);
 }
 
+// A page's own copy of an element fills the same detail as its record does,
+// texts that hold a NUL (cut there, as the record's C string) and absent or
+// over-long ones included.
+TEST(ResultRecords, AnOwnedElementFillsTheDetailItsRecordFills) {
+  const std::string long_text = "GET /" + std::string(kMaxRecordTextBytes, 'x') + "\r\n";
+  const std::string_view texts[][kHookTextCount] = {
+      {"http://a/b.css", "text/css", "304", "10.1.2.3", "GET /b.css", "HTTP/1.1 304"},
+      {std::string_view("http://a/\0hidden", 16), std::string_view("image/png\0x", 11), "200", "", long_text,
+       ""},
+  };
+  for (const auto& row : texts) {
+    OwnedHookElement element;
+    for (size_t i = 0; i < kHookTextCount; ++i)
+      if (!row[i].empty()) element.SetText(static_cast<HookText>(i), row[i]);
+    element.numbers().download_size = 900;
+    element.numbers().wait_time = 6;
+    tagHttpDetailInfo from_record, from_element;
+    ElementToDetail(element.record(), from_record);
+    from_element.m_pURL = "left from an earlier fill";
+    ElementToDetail(element, from_element);
+    EXPECT_TRUE(from_element == from_record) << row[0];
+    EXPECT_EQ(from_element.m_pURL, element.record().url);
+  }
+}
+
 // Only an IPv4 address is stored; anything else is no address (0), never
 // the all-ones of a failed inet_addr.
 TEST(ResultRecords, ServerAddressIsStoredOnlyWhenItIsIPv4) {
