@@ -51,6 +51,8 @@ bool IsWritableName(std::string_view name) {
          name.find_first_of("=]") == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
+}  // namespace
+
 // The lines of one file, with the places of its sections and keys.
 class IniDocument {
  public:
@@ -180,20 +182,33 @@ class IniDocument {
   std::vector<Line> lines_;
 };
 
-}  // namespace
+IniFileReader::IniFileReader(const IniPath& file)
+    : document_(std::make_unique<IniDocument>(IniDocument::Load(file))) {}
+
+IniFileReader::~IniFileReader() = default;
+
+std::string IniFileReader::GetString(std::string_view section, std::string_view key,
+                                     std::string_view fallback, size_t capacity) const {
+  if (capacity == 0) return {};
+  auto value = document_->Value(section, key);
+  return std::string(CutUtf8(value ? std::string_view(*value) : fallback, capacity - 1));
+}
+
+int IniFileReader::GetInt(std::string_view section, std::string_view key, int fallback) const {
+  auto value = document_->Value(section, key);
+  // An empty value counts as missing, as the Windows reading has it.
+  return value && !value->empty() ? ParseIntLikeAtoi(*value) : fallback;
+}
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, size_t capacity, const IniPath& file) {
   if (capacity == 0) return {};
-  auto value = IniDocument::Load(file).Value(section, key);
-  return std::string(CutUtf8(value ? std::string_view(*value) : fallback, capacity - 1));
+  return IniFileReader(file).GetString(section, key, fallback, capacity);
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int fallback,
                          const IniPath& file) {
-  auto value = IniDocument::Load(file).Value(section, key);
-  // An empty value counts as missing, as the Windows reading has it.
-  return value && !value->empty() ? ParseIntLikeAtoi(*value) : fallback;
+  return IniFileReader(file).GetInt(section, key, fallback);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -8,12 +8,14 @@
 // about: every other byte of the file stays as it was. The file is replaced
 // atomically and only when its content changes; its folder is not created.
 //
-// Every call reads the file afresh; nothing is cached between calls. Calls
+// Every call reads the file afresh; nothing is cached between calls (an
+// IniFileReader keeps one read for the values taken from it). Calls
 // on different files may run on any thread; callers serialise writes to one
 // file themselves.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,24 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // is missing or its value is empty.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int fallback,
                          const IniPath& file);
+
+// One read of a file for many values, each as the two calls above give it
+// from the file as it was when read.
+class IniDocument;
+class IniFileReader {
+ public:
+  explicit IniFileReader(const IniPath& file);
+  ~IniFileReader();
+  IniFileReader(const IniFileReader&) = delete;
+  IniFileReader& operator=(const IniFileReader&) = delete;
+
+  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback,
+                        size_t capacity) const;
+  int GetInt(std::string_view section, std::string_view key, int fallback) const;
+
+ private:
+  std::unique_ptr<IniDocument> document_;
+};
 
 // Sets section/key to value, creating the file, section or key as needed.
 // Refuses (false, file untouched) a file that is there but cannot be read

@@ -85,6 +85,23 @@ TEST_F(IniFileTest, ReadsNumbersAsAtoiWithSaturationAndAnEmptyValueAsMissing) {
   for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileInt("n", c.key, 7, file), c.expected) << c.key;
 }
 
+// A reader gives each value as the calls do, from the file as it was when
+// the reader read it.
+TEST_F(IniFileTest, AReaderGivesTheValuesOfOneReadAsTheCallsDo) {
+  WriteFileBytes(file, "[First]\nName = \"quoted\"\nCount=12abc\nEmpty=\n[first]\nName=second section\n");
+  const IniFileReader reader(file);
+  for (const char* key : {"name", "count", "empty", "missing"}) {
+    EXPECT_EQ(reader.GetString("FIRST", key, "fallback", 5),
+              GetPrivateProfileString("FIRST", key, "fallback", 5, file))
+        << key;
+    EXPECT_EQ(reader.GetInt("first", key, -1), GetPrivateProfileInt("first", key, -1, file)) << key;
+  }
+  WriteFileBytes(file, "[First]\nName=changed\n");
+  EXPECT_EQ(reader.GetString("First", "Name", "", 260), "quoted");
+  EXPECT_EQ(reader.GetInt("First", "Count", 0), 12);
+  EXPECT_EQ(IniFileReader(file).GetString("First", "Name", "", 260), "changed");
+}
+
 TEST_F(IniFileTest, WritesNewFileSectionsAndKeysInOrder) {
   ASSERT_TRUE(WritePrivateProfileString("one", "a", "1", file));
   ASSERT_TRUE(WritePrivateProfileString("two", "b", "2", file));

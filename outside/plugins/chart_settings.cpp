@@ -52,16 +52,17 @@ ChartSettings DefaultChartSettings() {
 }
 
 ChartSettings ReadChartSettings(const std::filesystem::path& file) {
+  // One read of the file for all its values: every chart reads them again
+  // each time a page starts.
+  const platform::IniFileReader ini(file);
   ChartSettings settings;
   for (int column = 0; column < kColumnCount; ++column)
-    settings.columns[column] =
-        platform::GetPrivateProfileInt("detailcolumn", kColumnKeys[column], 1, file) != 0;
+    settings.columns[column] = ini.GetInt("detailcolumn", kColumnKeys[column], 1) != 0;
   for (int rule = 0; rule < kRuleCount; ++rule)
-    settings.rule_weights[rule] =
-        platform::GetPrivateProfileInt("pagestructweight", kRuleKeys[rule], kDefaultWeights[rule], file);
+    settings.rule_weights[rule] = ini.GetInt("pagestructweight", kRuleKeys[rule], kDefaultWeights[rule]);
   for (int row = 0; row < kMeasureCount; ++row)
-    settings.rows[row] = ParseRow(platform::GetPrivateProfileString("pageperformance", kMeasureKeys[row],
-                                                                    kDefaultRows[row], 260, file));
+    settings.rows[row] =
+        ParseRow(ini.GetString("pageperformance", kMeasureKeys[row], kDefaultRows[row], 260));
   return settings;
 }
 
