@@ -38,7 +38,7 @@ void MainLoopQueue::Post(std::function<void()> closure) {
   // the source is still attached; it then finds the queue shut down. GLib
   // owns the holder and frees it through the destroy notification.
   auto* keep = new std::shared_ptr<State>(state_);
-  platform::PassMainLoopHandoff();
+  const auto hold = platform::HoldMainLoopHandoff();
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(

@@ -1,12 +1,17 @@
 #include "platform/main_loop_handoff.h"
 
-#include <mutex>
-
 namespace platform {
+namespace {
 
-void PassMainLoopHandoff() {
+std::mutex& Handoff() {
   static std::mutex handoff;
-  std::lock_guard<std::mutex> pass(handoff);
+  return handoff;
 }
+
+}  // namespace
+
+std::unique_lock<std::mutex> HoldMainLoopHandoff() { return std::unique_lock<std::mutex>(Handoff()); }
+
+void PassMainLoopHandoff() { std::lock_guard<std::mutex> pass(Handoff()); }
 
 }  // namespace platform

@@ -120,13 +120,14 @@ class MessageHub {
   }
 
   bool Post(QueuedMessage queued) {
-    {
-      std::lock_guard guard(lock_);
-      if (!windows_.count(queued.window)) return false;
-      queue_.push_back(std::move(queued));
-    }
+    std::lock_guard guard(lock_);
+    if (!windows_.count(queued.window)) return false;
+    queue_.push_back(std::move(queued));
     // One idle source per queued message: each delivers the oldest one, so
     // order is kept and a modal loop inside a handler still gets the rest.
+    // Added under the lock, which its delivery takes too: GLib hands the
+    // source to the main loop under a lock ThreadSanitizer does not see, and
+    // this one orders the source's making before the main loop frees it.
     g_idle_add_full(G_PRIORITY_DEFAULT, &MessageHub::DeliverOldest, this, nullptr);
     return true;
   }

@@ -13,7 +13,7 @@ void PostToWindowThread(std::function<void()> work) {
   // An idle source per closure: sources of one priority are dispatched in
   // the order they were added, which keeps a worker's reports in order.
   auto* pending = new std::function<void()>(std::move(work));
-  platform::PassMainLoopHandoff();
+  const auto hold = platform::HoldMainLoopHandoff();
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
