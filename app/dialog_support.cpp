@@ -30,4 +30,15 @@ void SetControlText(CControlUI* control, std::string_view text) {
   if (control != nullptr) control->SetText(text);
 }
 
+CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
+  CControlUI* control = manager.FindControl(name);
+  return control == nullptr ? nullptr : static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"));
+}
+
+void Tick(CCheckBoxUI* box, bool ticked) {
+  if (box != nullptr) box->SetCheck(ticked, false);
+}
+
+bool Ticked(const CCheckBoxUI* box) { return box != nullptr && box->GetCheck(); }
+
 }  // namespace app

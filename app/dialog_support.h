@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/fixed_window.h"
+#include "kit/check_box_ui.h"
 
 namespace app {
 
@@ -26,5 +27,12 @@ int ShowDialogMessage(FixedWindow& dialog, std::string_view text, unsigned flags
 
 // Gives a control its text; a missing control is left alone.
 void SetControlText(DuiLib::CControlUI* control, std::string_view text);
+
+// The check box of that name, or nullptr when there is none.
+DuiLib::CCheckBoxUI* FindCheckBox(DuiLib::CPaintManagerUI& manager, std::string_view name);
+// Ticks or clears a check box without notifying; a missing box is left alone.
+void Tick(DuiLib::CCheckBoxUI* box, bool ticked);
+// Whether the box is there and ticked.
+bool Ticked(const DuiLib::CCheckBoxUI* box);
 
 }  // namespace app

@@ -86,7 +86,7 @@ class WatchedCommands : public FerroluxCommands {
 
 // The window, which notes the menu buttons' clicks and the close request
 // while the commands note theirs.
-class TestFerrolux : public CFerrolux {
+class CommandsFerrolux : public CFerrolux {
  public:
   using CFerrolux::CFerrolux;
   using CFerrolux::HandleMessage;
@@ -146,7 +146,7 @@ class CommandsOnScreen : public ::testing::Test {
       commands_ = commands.get();
       return commands;
     };
-    frame_ = std::make_unique<TestFerrolux>(nullptr, std::move(parts));
+    frame_ = std::make_unique<CommandsFerrolux>(nullptr, std::move(parts));
     frame_->commands = commands_;
     hub_ = &frame_->hub();
     ASSERT_TRUE(frame_->CreateMainWindow());
@@ -184,7 +184,7 @@ class CommandsOnScreen : public ::testing::Test {
   std::vector<CleanMode> cleaned_;
   bool session_ends_ = true;
   WatchedCommands* commands_ = nullptr;
-  std::unique_ptr<TestFerrolux> frame_;
+  std::unique_ptr<CommandsFerrolux> frame_;
   capture::DataControlCenter* hub_ = nullptr;
 };
 

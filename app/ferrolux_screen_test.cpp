@@ -117,9 +117,9 @@ class RecordingChartHost : public app_testing::QuietChartHost {
   capture::DataControlCenter** hub_;
 };
 
-class RecordingScriptPane : public IScriptPanePart {
+class LoggingScriptPane : public IScriptPanePart {
  public:
-  explicit RecordingScriptPane(PartLog* log) : log_(log) {}
+  explicit LoggingScriptPane(PartLog* log) : log_(log) {}
   bool OpenScriptFile(const std::string& path) override {
     log_->calls.push_back("open " + path);
     return true;
@@ -130,7 +130,7 @@ class RecordingScriptPane : public IScriptPanePart {
 };
 
 // A main window whose addresses are written down instead of loaded.
-class TestFerrolux : public CFerrolux {
+class MainWindowFerrolux : public CFerrolux {
  public:
   using CFerrolux::CFerrolux;
   using CFerrolux::HandleMessage;
@@ -143,9 +143,9 @@ class MainWindowTest : public ::testing::Test {
     hook_script::Reset();
     MainWindowParts parts;
     parts.chart_host = [this](capture::DataControlCenter*) { return std::make_unique<RecordingChartHost>(&log_, &hub_); };
-    parts.script_pane = [this](DuiLib::CPaintManagerUI*, CFerrolux*) { return std::make_unique<RecordingScriptPane>(&log_); };
+    parts.script_pane = [this](DuiLib::CPaintManagerUI*, CFerrolux*) { return std::make_unique<LoggingScriptPane>(&log_); };
     parts.history = [](DuiLib::CPaintManagerUI* manager) { return std::make_unique<HistoryPart>(manager); };
-    frame_ = std::make_unique<TestFerrolux>(nullptr, std::move(parts));
+    frame_ = std::make_unique<MainWindowFerrolux>(nullptr, std::move(parts));
     hub_ = &frame_->hub();
     frame_->SetTickSource([this] { return now_; });
     ASSERT_TRUE(frame_->CreateMainWindow());
@@ -167,7 +167,7 @@ class MainWindowTest : public ::testing::Test {
   PartLog log_;
   capture::DataControlCenter* hub_ = nullptr;
   uint32_t now_ = 5000;
-  std::unique_ptr<TestFerrolux> frame_;
+  std::unique_ptr<MainWindowFerrolux> frame_;
   platform::WindowHandle handle_ = 0;
 };
 

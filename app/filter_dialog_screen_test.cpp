@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dialog_support.h"
+#include "app/fixed_dialog_test_support.h"
 #include "app/frame_filter.h"
 #include "kit/on_screen/screen_fixture.h"
 
@@ -42,16 +43,13 @@ void OpenFilter(RecordingFilter& chart, const std::function<void(app::FixedWindo
   app::RunFixedDialog(dialog, 0);
 }
 
-CControlUI* Control(app::FixedWindow& d, std::string_view name) {
-  CControlUI* control = d.GetPaintManager().FindControl(name);
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
-void Click(app::FixedWindow& d, std::string_view name) { EXPECT_TRUE(Control(d, name)->Activate()) << name; }
+using app_testing::DialogControl;
+
+void Click(app::FixedWindow& d, std::string_view name) { EXPECT_TRUE(DialogControl(d, name)->Activate()) << name; }
 bool Ticked(app::FixedWindow& d, std::string_view name) {
-  return static_cast<CCheckBoxUI*>(Control(d, name)->GetInterface("CheckBox"))->GetCheck();
+  return static_cast<CCheckBoxUI*>(DialogControl(d, name)->GetInterface("CheckBox"))->GetCheck();
 }
-bool Enabled(app::FixedWindow& d, std::string_view name) { return Control(d, name)->IsEnabled(); }
+bool Enabled(app::FixedWindow& d, std::string_view name) { return DialogControl(d, name)->IsEnabled(); }
 
 TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgainOnReopening) {
   RecordingFilter chart;
@@ -64,7 +62,7 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
     Click(d, "response_code");
     Click(d, "responsecode4");
     Click(d, "url_include");
-    Control(d, "url_text")->SetText("static");
+    DialogControl(d, "url_text")->SetText("static");
     EXPECT_FALSE(Enabled(d, "ns_text"));
     Click(d, "ok");
   });
@@ -87,7 +85,7 @@ TEST(FilterDialog, OkHandsTheTickedKindsCodesAndTextsToTheChartsAndTheyShowAgain
     EXPECT_FALSE(Ticked(d, "element0"));
     EXPECT_TRUE(Ticked(d, "responsecode4"));
     EXPECT_FALSE(Ticked(d, "responsecode3"));
-    EXPECT_EQ(Control(d, "url_text")->GetText(), "static");
+    EXPECT_EQ(DialogControl(d, "url_text")->GetText(), "static");
     Click(d, "element_type");
     EXPECT_FALSE(Enabled(d, "element2"));
     Click(d, "ok");
@@ -123,8 +121,8 @@ TEST(FilterDialog, IncludeTextsAsLongAsTheirEditTakesReachTheChartsWhole) {
     OpenFilter(chart, [&](app::FixedWindow& d) {
       Click(d, "enable_filter");
       Click(d, "request_header_include");
-      Control(d, "request_header_text")->SetText(typed);
-      EXPECT_EQ(Control(d, "request_header_text")->GetText(), typed) << "the edit takes it";
+      DialogControl(d, "request_header_text")->SetText(typed);
+      EXPECT_EQ(DialogControl(d, "request_header_text")->GetText(), typed) << "the edit takes it";
       Click(d, "ok");
     });
     ASSERT_EQ(chart.copies.size(), 1u);
@@ -132,7 +130,7 @@ TEST(FilterDialog, IncludeTextsAsLongAsTheirEditTakesReachTheChartsWhole) {
     EXPECT_EQ(chart.copies[0].text(3), typed);
     // Reopened, the edit shows it whole too.
     OpenFilter(chart, [&](app::FixedWindow& d) {
-      EXPECT_EQ(Control(d, "request_header_text")->GetText(), typed);
+      EXPECT_EQ(DialogControl(d, "request_header_text")->GetText(), typed);
       Click(d, "enable_filter");  // off
       Click(d, "ok");
     });

@@ -22,16 +22,7 @@ constexpr int kElementKinds = 0;
 constexpr int kResponseCodes = 1;
 constexpr int kFirstInclude = 2;
 
-CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
-  CControlUI* control = manager.FindControl(name);
-  return control == nullptr ? nullptr : static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"));
-}
-
-bool Ticked(const CCheckBoxUI* box) { return box != nullptr && box->GetCheck(); }
 bool On(const CCheckBoxUI* box) { return Ticked(box) && box->IsEnabled(); }
-void Tick(CCheckBoxUI* box, bool ticked) {
-  if (box != nullptr) box->SetCheck(ticked, false);
-}
 void Enable(CControlUI* control, bool enabled) {
   if (control != nullptr) control->SetEnabled(enabled);
 }

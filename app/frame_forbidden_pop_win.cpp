@@ -1,25 +1,11 @@
 #include "app/frame_forbidden_pop_win.h"
 
+#include "app/dialog_support.h"
 #include "capture/settings_store.h"
 
 namespace app {
 
 using namespace DuiLib;
-
-namespace {
-
-CCheckBoxUI* FindCheckBox(CPaintManagerUI& manager, std::string_view name) {
-  CControlUI* control = manager.FindControl(name);
-  return control == nullptr ? nullptr : static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"));
-}
-
-void Tick(CCheckBoxUI* box, bool ticked) {
-  if (box != nullptr) box->SetCheck(ticked, false);
-}
-
-bool Ticked(const CCheckBoxUI* box) { return box != nullptr && box->GetCheck(); }
-
-}  // namespace
 
 void CFrameForbiddenPopWin::InitWindow() {
   FixedWindow::InitWindow();

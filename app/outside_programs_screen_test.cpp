@@ -183,7 +183,7 @@ TEST_F(OutsideProgramsTest, EachStartThatFailsShowsItsBox) {
 }
 
 // A main window whose controls the test reads.
-class TestFerrolux : public CFerrolux {
+class OutsideProgramsFerrolux : public CFerrolux {
  public:
   using CFerrolux::CFerrolux;
   DuiLib::CPaintManagerUI& manager() { return m_PaintManager; }
@@ -201,7 +201,7 @@ class RecorderRoundTripTest : public OutsideProgramsTest {
       return std::make_unique<ScriptPanePart>(manager, window);
     };
     parts.data_pane_state = [](DuiLib::CPaintManagerUI* manager) { return MakeDataPaneStatePart(manager); };
-    frame_ = std::make_unique<TestFerrolux>(nullptr, std::move(parts));
+    frame_ = std::make_unique<OutsideProgramsFerrolux>(nullptr, std::move(parts));
     ASSERT_TRUE(frame_->CreateMainWindow());
     kit_screen::Settle();
   }
@@ -230,7 +230,7 @@ class RecorderRoundTripTest : public OutsideProgramsTest {
         << Journal(recorder_journal_);
   }
 
-  std::unique_ptr<TestFerrolux> frame_;
+  std::unique_ptr<OutsideProgramsFerrolux> frame_;
 };
 
 TEST_F(RecorderRoundTripTest, TheRecordersScriptOpensInTheScriptPane) {

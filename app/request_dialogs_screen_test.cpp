@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dialog_support.h"
+#include "app/fixed_dialog_test_support.h"
 #include "app/frame_about.h"
 #include "app/frame_define_header.h"
 #include "app/proxy_setup.h"
@@ -16,26 +17,12 @@ namespace {
 
 using namespace DuiLib;
 
-constexpr UINT kStillOpen = 0x5EE;
+using app_testing::DialogControl;
+using app_testing::kDialogStillOpen;
+using app_testing::RunDialogWhileShown;
 
-// Runs `dialog` modally; `act` runs once it is shown, then the test closes
-// it when it is still open.
-UINT Drive(app::FixedWindow& dialog, const std::function<void(app::FixedWindow&)>& act) {
-  kit_screen::When([&] { return dialog.IsWindowVisible(); },
-                   [&] {
-                     act(dialog);
-                     dialog.Close(kStillOpen);
-                   });
-  return app::RunFixedDialog(dialog, 0);
-}
-
-CControlUI* Control(app::FixedWindow& dialog, std::string_view name) {
-  CControlUI* control = dialog.GetPaintManager().FindControl(name);
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
 CComboUI* Combo(app::FixedWindow& dialog, std::string_view name) {
-  return static_cast<CComboUI*>(Control(dialog, name)->GetInterface("Combo"));
+  return static_cast<CComboUI*>(DialogControl(dialog, name)->GetInterface("Combo"));
 }
 
 struct HeaderShown {
@@ -49,9 +36,9 @@ HeaderShown OpenHeader(capture::CCustomHeader& header, const std::function<void(
                        const char* shot = nullptr) {
   app::CFrameDefineHeader dialog(header);
   HeaderShown shown;
-  Drive(dialog, [&](app::FixedWindow& d) {
+  RunDialogWhileShown(dialog, [&](app::FixedWindow& d) {
     shown = {Combo(d, "accountcombo")->GetCurSel(), Combo(d, "accountcombo2")->GetCurSel(),
-             Control(d, "Text_Header")->GetText()};
+             DialogControl(d, "Text_Header")->GetText()};
     if (shot != nullptr) {
       kit_screen::Settle();
       kit_screen::KeepScreenshot(d.GetWindowRect(), shot);
@@ -64,7 +51,7 @@ HeaderShown OpenHeader(capture::CCustomHeader& header, const std::function<void(
 TEST(HeaderDialog, FirstOpeningShowsTheExampleAndOkStoresItForTheNextPageWithModeOne) {
   capture::CCustomHeader header;
   const HeaderShown shown =
-      OpenHeader(header, [](app::FixedWindow& d) { Control(d, "ok")->Activate(); }, "dialog-header.png");
+      OpenHeader(header, [](app::FixedWindow& d) { DialogControl(d, "ok")->Activate(); }, "dialog-header.png");
   EXPECT_EQ(shown.apply, 0);
   EXPECT_EQ(shown.mode, 0);
   EXPECT_EQ(shown.text, "example1: example2");
@@ -80,8 +67,8 @@ TEST(HeaderDialog, OkTakesTheChosenEntriesAndTextWhileCancelAndResetStoreNothing
   OpenHeader(header, [](app::FixedWindow& d) {
     Combo(d, "accountcombo")->SelectItem(1);
     Combo(d, "accountcombo2")->SelectItem(1);
-    Control(d, "Text_Header")->SetText("X-Probe: 数据");
-    Control(d, "ok")->Activate();
+    DialogControl(d, "Text_Header")->SetText("X-Probe: 数据");
+    DialogControl(d, "ok")->Activate();
   });
   std::string text;
   header.GetHeaderText(&text);
@@ -91,10 +78,10 @@ TEST(HeaderDialog, OkTakesTheChosenEntriesAndTextWhileCancelAndResetStoreNothing
 
   std::string after_reset;
   const HeaderShown shown = OpenHeader(header, [&](app::FixedWindow& d) {
-    Control(d, "reset")->Activate();
-    after_reset = Control(d, "Text_Header")->GetText();
+    DialogControl(d, "reset")->Activate();
+    after_reset = DialogControl(d, "Text_Header")->GetText();
     Combo(d, "accountcombo")->SelectItem(0);
-    Control(d, "cancel")->Activate();
+    DialogControl(d, "cancel")->Activate();
   });
   EXPECT_EQ(shown.apply, 1);
   EXPECT_EQ(shown.mode, 1);
@@ -105,7 +92,7 @@ TEST(HeaderDialog, OkTakesTheChosenEntriesAndTextWhileCancelAndResetStoreNothing
   EXPECT_EQ(text, "X-Probe: 数据");
 
   header.SetApplyIndex(0);  // a next-page header that has been used
-  EXPECT_EQ(OpenHeader(header, [](app::FixedWindow& d) { Control(d, "cancel")->Activate(); }).apply, 0);
+  EXPECT_EQ(OpenHeader(header, [](app::FixedWindow& d) { DialogControl(d, "cancel")->Activate(); }).apply, 0);
 }
 
 TEST(ProxyDialog, OkHandsBackTheTypedCredentialsAndEveryOtherWayOutLeavesThemAlone) {
@@ -121,8 +108,8 @@ TEST(ProxyDialog, OkHandsBackTheTypedCredentialsAndEveryOtherWayOutLeavesThemAlo
                        auto* dialog = dynamic_cast<app::ProxySetup*>(
                            CWindowWnd::FromHandle(platform::FindLocalWindow("SetupProxy", "")));
                        ASSERT_NE(dialog, nullptr);
-                       Control(*dialog, "UserName")->SetText("probe");
-                       auto* password = static_cast<CEditUI*>(Control(*dialog, "Password")->GetInterface("Edit"));
+                       DialogControl(*dialog, "UserName")->SetText("probe");
+                       auto* password = static_cast<CEditUI*>(DialogControl(*dialog, "Password")->GetInterface("Edit"));
                        password->SetText("s3cret");
                        masked = password->IsPasswordMode();
                        if (c.confirmed) {
@@ -132,7 +119,7 @@ TEST(ProxyDialog, OkHandsBackTheTypedCredentialsAndEveryOtherWayOutLeavesThemAlo
                        if (std::string_view(c.way) == "Escape") {
                          dialog->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
                        } else {
-                         Control(*dialog, c.way)->Activate();
+                         DialogControl(*dialog, c.way)->Activate();
                        }
                      });
     EXPECT_EQ(app::RunProxySetup(0, &kept), c.confirmed) << c.way;
@@ -154,10 +141,10 @@ TEST(AboutDialog, ALinkOpensTheTargetBetweenItsMarkupOnlyWhenTheMarkupIsWhole) {
     EXPECT_EQ(app::LinkTarget(c.text), c.target) << c.text;
   }
   app::CFrameAbout about;
-  EXPECT_EQ(Drive(about, [](app::FixedWindow& d) {
+  EXPECT_EQ(RunDialogWhileShown(about, [](app::FixedWindow& d) {
               kit_screen::Settle();
               kit_screen::KeepScreenshot(d.GetWindowRect(), "dialog-about.png");
-              Control(d, "ok")->Activate();
+              DialogControl(d, "ok")->Activate();
             }),
             1u);
 }

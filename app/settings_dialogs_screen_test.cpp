@@ -16,6 +16,7 @@
 #include "app/frame_forbidden_pop_win.h"
 #include "app/frame_page_struct.h"
 #include "app/frame_set_path.h"
+#include "app/fixed_dialog_test_support.h"
 #include "app/message_box_answerer_test_support.h"
 #include "capture/settings_store.h"
 #include "kit/edit_ui.h"
@@ -28,45 +29,33 @@ namespace {
 
 using namespace DuiLib;
 
-// What a dialog run left: its close value (kStillOpen when the test had to
-// close it) and the texts of the message boxes it showed, each answered OK.
+using app_testing::DialogControl;
+using app_testing::kDialogStillOpen;
+using app_testing::SettingsFileText;
+
+// What a dialog run left: its close value (kDialogStillOpen when the test
+// had to close it) and the texts of the message boxes it showed, each
+// answered OK.
 struct DialogRun {
   UINT closed = 0;
   std::vector<std::string> boxes;
 };
-constexpr UINT kStillOpen = 0x5EE;
 
 // Runs `dialog` modally; `act` runs once it is shown; every box it opens is
 // read and answered with OK, as a user would.
-DialogRun Drive(app::FixedWindow& dialog, const std::function<void(app::FixedWindow&)>& act) {
+DialogRun RunAnsweringBoxes(app::FixedWindow& dialog, const std::function<void(app::FixedWindow&)>& act) {
   DialogRun run;
   app_testing::MessageBoxAnswerer answerer;
-  kit_screen::When([&] { return dialog.IsWindowVisible(); },
-                   [&] {
-                     act(dialog);
-                     dialog.Close(kStillOpen);
-                   });
-  run.closed = app::RunFixedDialog(dialog, 0);
+  run.closed = app_testing::RunDialogWhileShown(dialog, act);
   run.boxes = answerer.texts();
   return run;
 }
 
-CControlUI* Control(app::FixedWindow& dialog, std::string_view name) {
-  CControlUI* control = dialog.GetPaintManager().FindControl(name);
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
 void Type(app::FixedWindow& dialog, std::string_view edit, std::string_view text) {
-  Control(dialog, edit)->SetText(text);
+  DialogControl(dialog, edit)->SetText(text);
 }
-void Press(app::FixedWindow& dialog, std::string_view button) { Control(dialog, button)->Activate(); }
+void Press(app::FixedWindow& dialog, std::string_view button) { DialogControl(dialog, button)->Activate(); }
 
-std::string FileText() {
-  std::ifstream in(capture::GetSettingsStore().settings_file_path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 std::string Stored(std::string_view section, std::string_view key) {
   return platform::GetPrivateProfileString(section, key, "<none>", 1024, capture::GetSettingsStore().settings_file_path);
 }
@@ -88,8 +77,8 @@ void ExpectTyped(const std::function<app::FixedWindow*()>& make, const char* edi
                  const char* refusal, std::initializer_list<TypedCase> cases) {
   for (const TypedCase& c : cases) {
     std::unique_ptr<app::FixedWindow> dialog(make());
-    const std::string before = FileText();
-    const DialogRun run = Drive(*dialog, [&](app::FixedWindow& d) {
+    const std::string before = SettingsFileText();
+    const DialogRun run = RunAnsweringBoxes(*dialog, [&](app::FixedWindow& d) {
       Type(d, edit, c.typed);
       Press(d, "ok");
     });
@@ -98,9 +87,9 @@ void ExpectTyped(const std::function<app::FixedWindow*()>& make, const char* edi
       EXPECT_TRUE(run.boxes.empty()) << c.typed;
       EXPECT_EQ(Stored("general", key), c.stored) << c.typed;
     } else {
-      EXPECT_EQ(run.closed, kStillOpen) << c.typed;
+      EXPECT_EQ(run.closed, kDialogStillOpen) << c.typed;
       EXPECT_EQ(run.boxes, std::vector<std::string>{refusal}) << c.typed;
-      EXPECT_EQ(FileText(), before) << c.typed;
+      EXPECT_EQ(SettingsFileText(), before) << c.typed;
     }
   }
 }
@@ -113,20 +102,20 @@ TEST(SettingsDialogs, TimeoutIsStoredFrom15To60AndRefusedOutsideWithNumbersReadA
 
 TEST(SettingsDialogs, TimeoutResetShowsSixtyWithoutStoringAndCancelStoresNothing) {
   capture::GetSettingsStore().SetLoadTimeout(20);
-  const std::string before = FileText();
+  const std::string before = SettingsFileText();
   app::CFrameExplorerTimeOut dialog;
   std::string shown_at_start, shown_after_reset;
-  const DialogRun run = Drive(dialog, [&](app::FixedWindow& d) {
-    shown_at_start = Control(d, "time_show")->GetText();
+  const DialogRun run = RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
+    shown_at_start = DialogControl(d, "time_show")->GetText();
     Keep(d, "timeout");
     Press(d, "reset");
-    shown_after_reset = Control(d, "time_show")->GetText();
+    shown_after_reset = DialogControl(d, "time_show")->GetText();
     Press(d, "cancle");
   });
   EXPECT_EQ(shown_at_start, "20");
   EXPECT_EQ(shown_after_reset, "60");
   EXPECT_EQ(run.closed, 1u);
-  EXPECT_EQ(FileText(), before);
+  EXPECT_EQ(SettingsFileText(), before);
 }
 
 TEST(SettingsDialogs, FirstScreenHeightOf300OrMoreIsStoredAndASmallerOneRefusedWithItsTextSelected) {
@@ -135,10 +124,10 @@ TEST(SettingsDialogs, FirstScreenHeightOf300OrMoreIsStoredAndASmallerOneRefusedW
                {"99999999999", "2147483647"}});
   app::FirstScreenSetup dialog;
   bool focused = false;
-  Drive(dialog, [&](app::FixedWindow& d) {
+  RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
     Type(d, "firstheight", "299");
     Press(d, "ok");
-    focused = d.GetPaintManager().GetFocus() == Control(d, "firstheight");
+    focused = d.GetPaintManager().GetFocus() == DialogControl(d, "firstheight");
   });
   EXPECT_TRUE(focused);
 }
@@ -146,7 +135,7 @@ TEST(SettingsDialogs, FirstScreenHeightOf300OrMoreIsStoredAndASmallerOneRefusedW
 TEST(SettingsDialogs, FirstScreenResetWrites600AtOnceEvenWhenTheDialogIsThenCancelled) {
   capture::GetSettingsStore().SetFirstHeight(900);
   app::FirstScreenSetup dialog;
-  Drive(dialog, [&](app::FixedWindow& d) {
+  RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
     Keep(d, "first-screen");
     Press(d, "reset");
     Press(d, "cancle");
@@ -170,9 +159,9 @@ TEST(SettingsDialogs, RestrictionBoxesForbidWhatTheyNameAndOkWritesAllFourFlags)
     store.SetDisableCache(c.ticked ? 0 : 1);
     app::CFrameForbiddenPopWin dialog;
     std::vector<bool> shown;
-    Drive(dialog, [&](app::FixedWindow& d) {
+    RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
       for (const char* name : {"popwindow", "jsenabled", "activexwindow", "diablecache"}) {
-        auto* box = static_cast<CCheckBoxUI*>(Control(d, name)->GetInterface("CheckBox"));
+        auto* box = static_cast<CCheckBoxUI*>(DialogControl(d, name)->GetInterface("CheckBox"));
         shown.push_back(box->GetCheck());  // the stored state, inverted
         box->SetCheck(c.ticked);
       }
@@ -199,25 +188,25 @@ TEST(SettingsDialogs, DataFolderIsStoredWholeAndAnEmptyOrTooLongOneIsRefusedWith
   };
   for (const Case& c : {Case{"", "路径设置不能为空！", "/tmp/stored/"}, Case{too_long, "路径过长，不能超过259个字符！", too_long},
                         Case{longest, "", ""}, Case{"/tmp/new folder/数据/", "", ""}}) {
-    const std::string before = FileText();
+    const std::string before = SettingsFileText();
     const std::string stored_before = store.defdatapath;
     app::CFrameSetPath dialog;
     std::string shown;
-    const DialogRun run = Drive(dialog, [&](app::FixedWindow& d) {
+    const DialogRun run = RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
       if (c.typed.empty()) Keep(d, "data-folder");
       Type(d, "defPath", c.typed);
       Press(d, "ok");
-      shown = Control(d, "defPath")->GetText();
+      shown = DialogControl(d, "defPath")->GetText();
     });
     if (c.box.empty()) {
       EXPECT_EQ(run.closed, 1u);
       EXPECT_EQ(Stored("general", "defdatapath"), c.typed);
       EXPECT_EQ(store.defdatapath, c.typed);
     } else {
-      EXPECT_EQ(run.closed, kStillOpen);
+      EXPECT_EQ(run.closed, kDialogStillOpen);
       EXPECT_EQ(run.boxes, std::vector<std::string>{c.box});
       EXPECT_EQ(shown, c.shown);
-      EXPECT_EQ(FileText(), before);
+      EXPECT_EQ(SettingsFileText(), before);
       EXPECT_EQ(store.defdatapath, stored_before);
     }
     ASSERT_TRUE(store.SetDataPath("/tmp/stored/"));
@@ -238,18 +227,18 @@ TEST(SettingsDialogs, RuleWeightsAreStoredOnlyWhenTheySumTo100InSixtyFourBits) {
   const std::string max = std::to_string(INT_MAX);
   const std::string min = std::to_string(INT_MIN);
   const std::vector<Case> cases = {
-      {{"10", "10", "10", "10", "10", "10", "10", "10", "19"}, "ok", kStillOpen, false},      // 99
-      {{"10", "10", "10", "10", "10", "10", "10", "10", "20"}, "apply", kStillOpen, true},    // stays open
+      {{"10", "10", "10", "10", "10", "10", "10", "10", "19"}, "ok", kDialogStillOpen, false},      // 99
+      {{"10", "10", "10", "10", "10", "10", "10", "10", "20"}, "apply", kDialogStillOpen, true},    // stays open
       {{"-5", "30", "20", "20", "5", "10", "5", "5", "10x"}, "ok", 1, true},                   // negative kept
       // These wrap to 100 in 32 bits.
-      {{max, max, "2", "0", "0", "0", "0", "0", "100"}, "ok", kStillOpen, false},
-      {{min, min, "100", "0", "0", "0", "0", "0", "0"}, "ok", kStillOpen, false},
-      {{"4294967396", "0", "0", "0", "0", "0", "0", "0", "0"}, "ok", kStillOpen, false},
+      {{max, max, "2", "0", "0", "0", "0", "0", "100"}, "ok", kDialogStillOpen, false},
+      {{min, min, "100", "0", "0", "0", "0", "0", "0"}, "ok", kDialogStillOpen, false},
+      {{"4294967396", "0", "0", "0", "0", "0", "0", "0", "0"}, "ok", kDialogStillOpen, false},
   };
   for (const Case& c : cases) {
-    const std::string before = FileText();
+    const std::string before = SettingsFileText();
     app::CFramePageStruct dialog;
-    const DialogRun run = Drive(dialog, [&](app::FixedWindow& d) {
+    const DialogRun run = RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
       for (size_t i = 0; i < 9; ++i) Type(d, names[i], c.typed[i]);
       Press(d, c.button);
     });
@@ -261,7 +250,7 @@ TEST(SettingsDialogs, RuleWeightsAreStoredOnlyWhenTheySumTo100InSixtyFourBits) {
       }
     } else {
       EXPECT_EQ(run.boxes, std::vector<std::string>{"权值总和必须为100！"}) << c.typed[0];
-      EXPECT_EQ(FileText(), before) << c.typed[0];
+      EXPECT_EQ(SettingsFileText(), before) << c.typed[0];
     }
   }
 }
@@ -270,9 +259,9 @@ TEST(SettingsDialogs, RuleWeightDefaultsAreWrittenAtOnceEvenWhenTheDialogIsThenC
   capture::GetSettingsStore().SetRuleWeight(capture::RuleWeight::kKeepAlive, 50);
   app::CFramePageStruct dialog;
   std::string shown;
-  Drive(dialog, [&](app::FixedWindow& d) {
+  RunAnsweringBoxes(dialog, [&](app::FixedWindow& d) {
     Press(d, "default");
-    shown = Control(d, "keepAlive")->GetText();
+    shown = DialogControl(d, "keepAlive")->GetText();
     Keep(d, "rule-weights");
     Press(d, "cancel");
   });

@@ -10,6 +10,7 @@
 #include "app/dialog_support.h"
 #include "app/dui_message_box.h"
 #include "app/frame_page_fill.h"
+#include "app/fixed_dialog_test_support.h"
 #include "app/message_box_answerer_test_support.h"
 #include "capture/settings_store.h"
 #include "kit/list_header_ui.h"
@@ -20,14 +21,9 @@ namespace {
 
 using namespace DuiLib;
 
-constexpr UINT kStillOpen = 0x5EE;
+using app_testing::kDialogStillOpen;
+using app_testing::SettingsFileText;
 
-std::string FileText() {
-  std::ifstream in(capture::GetSettingsStore().settings_file_path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 std::string Stored(std::string_view key) {
   return platform::GetPrivateProfileString("pageperformance", key, "<none>", 1024,
                                            capture::GetSettingsStore().settings_file_path);
@@ -43,7 +39,7 @@ class ThresholdDialog : public ::testing::Test {
     kit_screen::When([&] { return dialog_.IsWindowVisible() && CellCentre(0, 0).x > 0; },
                      [&] {
                        act();
-                       dialog_.Close(kStillOpen);
+                       dialog_.Close(kDialogStillOpen);
                      });
     return app::RunFixedDialog(dialog_, 0);
   }
@@ -69,7 +65,7 @@ class ThresholdDialog : public ::testing::Test {
 };
 
 TEST_F(ThresholdDialog, CellsAreEditedInPlaceAndOutOfOrderOrNonNumericTextIsRefusedWithItsBox) {
-  const std::string before = FileText();
+  const std::string before = SettingsFileText();
   std::vector<std::string> cells;
   bool editor_on_name = true;
   const UINT closed = Drive([&] {
@@ -88,16 +84,16 @@ TEST_F(ThresholdDialog, CellsAreEditedInPlaceAndOutOfOrderOrNonNumericTextIsRefu
     kit_screen::Settle();
     kit_screen::KeepScreenshot(dialog_.GetWindowRect(), "dialog-thresholds.png");
   });
-  EXPECT_EQ(closed, kStillOpen);
+  EXPECT_EQ(closed, kDialogStillOpen);
   EXPECT_EQ(cells, (std::vector<std::string>{"90", "50", "350", "5"}));
   EXPECT_EQ(dialog_.GetTable().Cell(4, 6), "1500");
   EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"数值必须介于两者之间！", "请输入不小于0的整数！", "请输入不小于0的整数！"}));
   EXPECT_FALSE(editor_on_name);
-  EXPECT_EQ(FileText(), before);  // an edit stores nothing
+  EXPECT_EQ(SettingsFileText(), before);  // an edit stores nothing
 }
 
 TEST_F(ThresholdDialog, AWrongWeightSumIsRefusedAtOkAndDroppedSilentlyAtCancel) {
-  const std::string before = FileText();
+  const std::string before = SettingsFileText();
   UINT closed = Drive([&] {
     TypeIntoCell(0, 7, "6");
     Control("ok")->Activate();
@@ -106,7 +102,7 @@ TEST_F(ThresholdDialog, AWrongWeightSumIsRefusedAtOkAndDroppedSilentlyAtCancel) 
   });
   EXPECT_EQ(closed, 1u);
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"权值总和必须为100！"});
-  EXPECT_EQ(FileText(), before);
+  EXPECT_EQ(SettingsFileText(), before);
 }
 
 TEST_F(ThresholdDialog, OkStoresEditedRowsAsPlainDecimalsAndDefaultRestoresThemAtOnce) {

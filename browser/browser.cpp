@@ -12,13 +12,6 @@ namespace {
 const nlohmann::json kPagesOnly = nlohmann::json::array({{{"type", "page"}}});
 constexpr std::chrono::seconds kCloseGrace{5};
 
-// What is left of a time-out; never zero, so a late step still fails as a
-// time-out rather than being skipped.
-std::chrono::milliseconds Remaining(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return std::max(left, std::chrono::milliseconds(1));
-}
-
 }  // namespace
 
 Browser::Browser() : channels_(std::make_unique<BrowserChannels>()) {}
@@ -251,11 +244,11 @@ Reply Browser::CallOnHiddenPage(const std::string& method, nlohmann::json params
     std::lock_guard<std::mutex> guard(routes_lock_);
     hidden_pages_.insert(target_id);
   }
-  Reply attached = Call("Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, Remaining(deadline));
+  Reply attached = Call("Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, CallTimeLeft(deadline));
   const std::string session_id = StringField(attached.result, "sessionId");
   Reply reply = attached;
   if (attached.ok() && session_id.empty()) reply.error = "the browser gave no session for the page";
-  if (!session_id.empty()) reply = channels_->connection->Call(method, std::move(params), session_id, Remaining(deadline));
+  if (!session_id.empty()) reply = channels_->connection->Call(method, std::move(params), session_id, CallTimeLeft(deadline));
   // Nobody waits for the page to go; its end is reported as an event.
   channels_->connection->Send("Target.closeTarget", {{"targetId", target_id}}, "");
   return reply;

@@ -12,11 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::chrono::milliseconds Remaining(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return std::max(left, std::chrono::milliseconds(1));
-}
-
 // What tells one cookie from another: a cookie set with the same name,
 // domain and path (and partition) replaces it.
 using CookieKey = std::tuple<std::string, std::string, std::string, std::string>;
@@ -68,11 +63,11 @@ Reply EndBrowserSession(Browser& browser, std::chrono::milliseconds timeout) {
   Reply result;
   result.result["removed"] = removed.size();
   if (removed.empty()) return result;
-  Reply set = browser.Call("Storage.setCookies", {{"cookies", expired}}, Remaining(deadline));
+  Reply set = browser.Call("Storage.setCookies", {{"cookies", expired}}, CallTimeLeft(deadline));
   if (!set.ok()) return set;
   // The browser takes an expired cookie it cannot match without a word. A
   // page may have set a cookie anew meanwhile: only unchanged ones count.
-  Reply check = browser.Call("Storage.getCookies", nlohmann::json::object(), Remaining(deadline));
+  Reply check = browser.Call("Storage.getCookies", nlohmann::json::object(), CallTimeLeft(deadline));
   if (!check.ok()) return check;
   int stayed = 0;
   for (const nlohmann::json& cookie : Field(check.result, "cookies")) {

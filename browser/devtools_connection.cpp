@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -299,6 +300,11 @@ void DevToolsConnection::MarkClosed(const std::string& reason) {
     failed.swap(pending_);
   }
   for (auto& [id, call] : failed) call->Complete(ErrorReply(reason));
+}
+
+std::chrono::milliseconds CallTimeLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(1));
 }
 
 }  // namespace browser

@@ -35,6 +35,10 @@ struct Reply {
   bool ok() const { return error.empty(); }
 };
 
+// What is left of a time-out for the next call of a sequence; never zero,
+// so a late step still fails as a time-out rather than being skipped.
+std::chrono::milliseconds CallTimeLeft(std::chrono::steady_clock::time_point deadline);
+
 struct ProtocolEvent {
   std::string session_id;  // empty for browser-level events
   std::string method;

@@ -26,7 +26,7 @@ using testing_fakes::Delivery;
 
 constexpr int kDeliveringThreads = 2;
 constexpr int kItems = 6;
-constexpr int kRounds = 3;
+constexpr int kSaveRounds = 3;
 
 // The modal box of a failed save: while it is up, the page's events restart
 // the capture, as a new page load does.
@@ -78,12 +78,12 @@ TEST(CaptureLockOrderRace, SavingAllWhileAPageEventRestartsTheCaptureCannotDeadl
     });
   }
   start.arrive_and_wait();
-  for (int round = 0; round < kRounds; ++round) EXPECT_TRUE(SaveAllData(hub, data));
+  for (int round = 0; round < kSaveRounds; ++round) EXPECT_TRUE(SaveAllData(hub, data));
   window_done = true;
   for (std::thread& thread : threads) thread.join();
   HttpDetoursDetach();
 
-  EXPECT_EQ(boxes.boxes.load(), kItems * kRounds);
+  EXPECT_EQ(boxes.boxes.load(), kItems * kSaveRounds);
   std::lock_guard guard(hub.lock());
   for (const auto& item : hub.items()) EXPECT_TRUE(item->data_file_path.empty());
 }

@@ -21,7 +21,7 @@ using testing_fakes::RecordingChartOutput;
 
 constexpr int kFilingThreads = 8;
 constexpr int kLeastDeliveriesPerThread = 500;
-constexpr int kRounds = 60;
+constexpr int kItemRounds = 60;
 
 TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
   hook_script::Reset();
@@ -67,7 +67,7 @@ TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
   });
 
   start.arrive_and_wait();
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kItemRounds; ++round) {
     if (round % 3 == 0) snapshots.Queue(32, 24);
     auto item = hub.NewDataItem();
     hub.OutputStartRender(round);
@@ -93,7 +93,7 @@ TEST(DataControlCenterRace, FilingWhileItemsComeAndGo) {
 
   HttpDetoursDetach();
   std::lock_guard guard(hub.lock());
-  EXPECT_EQ(hub.items().size(), static_cast<size_t>(1 + kRounds - kRounds / 4));
+  EXPECT_EQ(hub.items().size(), static_cast<size_t>(1 + kItemRounds - kItemRounds / 4));
   EXPECT_GT(filed.load(), 0);
   for (const auto& item : hub.items())
     for (const auto& element : item->pages[0]->elements) EXPECT_NE(element->record().url, nullptr);

@@ -10,6 +10,21 @@ function(suite_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
+# suite_test_code_options(TARGET): a test program's own sources are built
+# for building fast. They drive the code under test, which keeps the
+# build's optimisation, and wait on browsers and windows, so they are not
+# optimised (GoogleTest's assertions take the optimiser longer than
+# anything else in the suite); and they are compiled eight to a unit, so
+# the headers they share are read once for eight. Together this more than
+# halves what the test programs cost to build. Names a test source keeps
+# to itself therefore share a unit with seven others: helpers that several
+# tests need belong in a test-support header. The test programs' shared
+# precompiled header is made with the same options.
+function(suite_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # suite_test(NAME LABEL module [more labels...] SOURCES... [DEPENDS libs...] [DISPLAY] [BROWSER]
 #            [RESOURCE_LOCK locks... [LOCKED_TESTS regex]])
 # One GoogleTest executable; each test runs in its own fresh HOME and XDG
@@ -23,6 +38,7 @@ function(suite_test name)
   cmake_parse_arguments(ARG "DISPLAY;BROWSER" "LOCKED_TESTS" "LABEL;SOURCES;DEPENDS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  suite_test_code_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gmock GTest::gtest)
   set(labels ${ARG_LABEL})
   if(ARG_DISPLAY)
@@ -99,6 +115,7 @@ function(suite_precompile_headers)
     target_precompile_headers(${host} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${SUITE_PRECOMPILED_HEADER}>")
   endforeach()
   target_link_libraries(suite_precompiled_test PRIVATE GTest::gtest)
+  suite_test_code_options(suite_precompiled_test)
   target_precompile_headers(suite_precompiled_test PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
 
   set(folders ${CMAKE_SOURCE_DIR})
