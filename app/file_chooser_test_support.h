@@ -32,12 +32,41 @@ inline std::string TakeGString(gchar* text) {
   return taken;
 }
 
-// GTK's path bar looks up the icons of its home and desktop buttons in the
-// background, and a bar that drops such a button before its lookup has come
-// back aborts the program when the lookup does (GTK 3.24 frees the button's
-// data and then asserts on it). A test therefore changes the chooser's
-// folder only once its bar has built its buttons and each shows its icon;
-// the bar keeps those icons, so later folders need no lookup.
+// GTK's path bar looks up the icons of its root, home and desktop buttons in
+// the background, and a bar that drops such a button before its lookup has
+// come back aborts the program when the lookup does (GTK 3.24 frees the
+// button's data and then asserts on it). A test therefore changes the
+// chooser's folder only once its bar has built its buttons and each shows
+// its icon; the bar keeps those icons, so later folders need no lookup.
+// Except after a style change (the dialog gaining or losing the focus is
+// one): the bar then forgets its icons and looks them all up again while
+// its buttons still show the old ones. Those are cleared here, so that a
+// button waiting for its icon shows none until the lookup has come back.
+inline void ClearImages(GtkWidget* widget, gpointer = nullptr) {
+  if (GTK_IS_IMAGE(widget)) gtk_image_clear(GTK_IMAGE(widget));
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), &ClearImages, nullptr);
+}
+
+inline void ClearPathButtonImages(GtkWidget* bar) {
+  gtk_container_forall(
+      GTK_CONTAINER(bar),
+      [](GtkWidget* child, gpointer) {
+        if (GTK_IS_TOGGLE_BUTTON(child)) ClearImages(child);  // not the scroll arrows
+      },
+      nullptr);
+}
+
+inline void WatchPathBarRestyles(GtkWidget* bar) {
+  static const char kWatched[] = "test-restyles-watched";
+  if (g_object_get_data(G_OBJECT(bar), kWatched) != nullptr) return;
+  g_object_set_data(G_OBJECT(bar), kWatched, GINT_TO_POINTER(1));
+  // After GTK's own handler, which has started the new lookups.
+  g_signal_connect_after(bar, "style-updated", G_CALLBACK(+[](GtkWidget* restyled, gpointer) {
+                           ClearPathButtonImages(restyled);
+                         }),
+                         nullptr);
+}
+
 inline void CollectPathBars(GtkWidget* widget, std::vector<GtkWidget*>& bars) {
   if (std::string_view(G_OBJECT_TYPE_NAME(widget)) == "GtkPathBar") bars.push_back(widget);
   if (!GTK_IS_CONTAINER(widget)) return;
@@ -61,6 +90,7 @@ inline bool PathBarHasSettled(GtkFileChooser* chooser, bool shows_a_folder) {
   std::vector<GtkWidget*> bars;
   CollectPathBars(GTK_WIDGET(chooser), bars);
   for (GtkWidget* bar : bars) {
+    WatchPathBarRestyles(bar);
     if (HoldsAnEmptyImage(bar)) return false;
     if (!shows_a_folder) continue;
     bool has_a_folder_button = false;
