@@ -61,9 +61,8 @@ inline void WatchPathBarRestyles(GtkWidget* bar) {
   if (g_object_get_data(G_OBJECT(bar), kWatched) != nullptr) return;
   g_object_set_data(G_OBJECT(bar), kWatched, GINT_TO_POINTER(1));
   // After GTK's own handler, which has started the new lookups.
-  g_signal_connect_after(bar, "style-updated", G_CALLBACK(+[](GtkWidget* restyled, gpointer) {
-                           ClearPathButtonImages(restyled);
-                         }),
+  g_signal_connect_after(bar, "style-updated",
+                         G_CALLBACK(+[](GtkWidget* restyled, gpointer) { ClearPathButtonImages(restyled); }),
                          nullptr);
 }
 
@@ -72,7 +71,9 @@ inline void CollectPathBars(GtkWidget* widget, std::vector<GtkWidget*>& bars) {
   if (!GTK_IS_CONTAINER(widget)) return;
   gtk_container_forall(
       GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer found) { CollectPathBars(child, *static_cast<std::vector<GtkWidget*>*>(found)); },
+      [](GtkWidget* child, gpointer found) {
+        CollectPathBars(child, *static_cast<std::vector<GtkWidget*>*>(found));
+      },
       &bars);
 }
 
@@ -82,7 +83,8 @@ inline bool HoldsAnEmptyImage(GtkWidget* widget) {
   bool empty = false;
   gtk_container_forall(
       GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer found) { *static_cast<bool*>(found) |= HoldsAnEmptyImage(child); }, &empty);
+      [](GtkWidget* child, gpointer found) { *static_cast<bool*>(found) |= HoldsAnEmptyImage(child); },
+      &empty);
   return empty;
 }
 
@@ -133,7 +135,8 @@ inline void AnswerFileChooserWith(const std::filesystem::path& path,
       GtkFileChooser* chooser;
       std::filesystem::path path;
       std::shared_ptr<ChooserProposal> proposal;
-      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + browser_testing::kPatience;
+      std::chrono::steady_clock::time_point deadline =
+          std::chrono::steady_clock::now() + browser_testing::kPatience;
       bool answered = false;
     };
     g_timeout_add_full(
