@@ -15,6 +15,7 @@
 #include "app/fixed_window.h"
 #include "capture/settings_store.h"
 #include "kit/on_screen/screen_fixture.h"
+#include "platform/ini_file.h"
 
 namespace app_testing {
 
@@ -46,6 +47,12 @@ inline std::string SettingsFileText() {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// What the settings file holds for section/key, "<none>" when nothing.
+inline std::string StoredSetting(std::string_view section, std::string_view key) {
+  return platform::GetPrivateProfileString(section, key, "<none>", 1024,
+                                           capture::GetSettingsStore().settings_file_path);
 }
 
 }  // namespace app_testing

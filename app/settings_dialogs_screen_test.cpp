@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +30,7 @@ using namespace DuiLib;
 using app_testing::DialogControl;
 using app_testing::kDialogStillOpen;
 using app_testing::SettingsFileText;
+using app_testing::StoredSetting;
 
 // What a dialog run left: its close value (kDialogStillOpen when the test
 // had to close it) and the texts of the message boxes it showed, each
@@ -55,10 +54,6 @@ void Type(app::FixedWindow& dialog, std::string_view edit, std::string_view text
   DialogControl(dialog, edit)->SetText(text);
 }
 void Press(app::FixedWindow& dialog, std::string_view button) { DialogControl(dialog, button)->Activate(); }
-
-std::string Stored(std::string_view section, std::string_view key) {
-  return platform::GetPrivateProfileString(section, key, "<none>", 1024, capture::GetSettingsStore().settings_file_path);
-}
 
 // Saves a picture of the dialog for a person to look at.
 void Keep(app::FixedWindow& dialog, const std::string& name) {
@@ -85,7 +80,7 @@ void ExpectTyped(const std::function<app::FixedWindow*()>& make, const char* edi
     if (c.stored != nullptr) {
       EXPECT_EQ(run.closed, 1u) << c.typed;
       EXPECT_TRUE(run.boxes.empty()) << c.typed;
-      EXPECT_EQ(Stored("general", key), c.stored) << c.typed;
+      EXPECT_EQ(StoredSetting("general", key), c.stored) << c.typed;
     } else {
       EXPECT_EQ(run.closed, kDialogStillOpen) << c.typed;
       EXPECT_EQ(run.boxes, std::vector<std::string>{refusal}) << c.typed;
@@ -140,7 +135,7 @@ TEST(SettingsDialogs, FirstScreenResetWrites600AtOnceEvenWhenTheDialogIsThenCanc
     Press(d, "reset");
     Press(d, "cancle");
   });
-  EXPECT_EQ(Stored("general", "firstheight"), "600");
+  EXPECT_EQ(StoredSetting("general", "firstheight"), "600");
 }
 
 TEST(SettingsDialogs, RestrictionBoxesForbidWhatTheyNameAndOkWritesAllFourFlags) {
@@ -169,10 +164,10 @@ TEST(SettingsDialogs, RestrictionBoxesForbidWhatTheyNameAndOkWritesAllFourFlags)
       Press(d, "ok");
     });
     EXPECT_EQ(shown, std::vector<bool>(4, !c.ticked));
-    EXPECT_EQ(Stored("general", "popupwindow"), c.popupwindow);
-    EXPECT_EQ(Stored("general", "jsenabled"), c.jsenabled);
-    EXPECT_EQ(Stored("general", "activex"), c.activex);
-    EXPECT_EQ(Stored("general", "disablecache"), c.disablecache);
+    EXPECT_EQ(StoredSetting("general", "popupwindow"), c.popupwindow);
+    EXPECT_EQ(StoredSetting("general", "jsenabled"), c.jsenabled);
+    EXPECT_EQ(StoredSetting("general", "activex"), c.activex);
+    EXPECT_EQ(StoredSetting("general", "disablecache"), c.disablecache);
   }
 }
 
@@ -200,7 +195,7 @@ TEST(SettingsDialogs, DataFolderIsStoredWholeAndAnEmptyOrTooLongOneIsRefusedWith
     });
     if (c.box.empty()) {
       EXPECT_EQ(run.closed, 1u);
-      EXPECT_EQ(Stored("general", "defdatapath"), c.typed);
+      EXPECT_EQ(StoredSetting("general", "defdatapath"), c.typed);
       EXPECT_EQ(store.defdatapath, c.typed);
     } else {
       EXPECT_EQ(run.closed, kDialogStillOpen);
@@ -246,7 +241,7 @@ TEST(SettingsDialogs, RuleWeightsAreStoredOnlyWhenTheySumTo100InSixtyFourBits) {
     if (c.stored) {
       EXPECT_TRUE(run.boxes.empty());
       for (size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(Stored("pagestructweight", keys[i]), std::to_string(platform::ParseIntLikeAtoi(c.typed[i])));
+        EXPECT_EQ(StoredSetting("pagestructweight", keys[i]), std::to_string(platform::ParseIntLikeAtoi(c.typed[i])));
       }
     } else {
       EXPECT_EQ(run.boxes, std::vector<std::string>{"权值总和必须为100！"}) << c.typed[0];
@@ -266,9 +261,9 @@ TEST(SettingsDialogs, RuleWeightDefaultsAreWrittenAtOnceEvenWhenTheDialogIsThenC
     Press(d, "cancel");
   });
   EXPECT_EQ(shown, "9");
-  EXPECT_EQ(Stored("pagestructweight", "keepalive"), "9");
-  EXPECT_EQ(Stored("pagestructweight", "gziptext"), "20");
-  EXPECT_EQ(Stored("pagestructweight", "usecdn"), "8");
+  EXPECT_EQ(StoredSetting("pagestructweight", "keepalive"), "9");
+  EXPECT_EQ(StoredSetting("pagestructweight", "gziptext"), "20");
+  EXPECT_EQ(StoredSetting("pagestructweight", "usecdn"), "8");
 }
 
 // A dialog whose layout is missing from the skin.

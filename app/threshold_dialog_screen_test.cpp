@@ -2,8 +2,6 @@
 // editor, against "config.ini" on disk afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +22,8 @@ using namespace DuiLib;
 using app_testing::kDialogStillOpen;
 using app_testing::SettingsFileText;
 
-std::string Stored(std::string_view key) {
-  return platform::GetPrivateProfileString("pageperformance", key, "<none>", 1024,
-                                           capture::GetSettingsStore().settings_file_path);
-}
+// What the settings file holds for one of the thresholds.
+std::string Stored(std::string_view key) { return app_testing::StoredSetting("pageperformance", key); }
 
 class ThresholdDialog : public ::testing::Test {
  protected:
